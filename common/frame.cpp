@@ -1,0 +1,133 @@
+#include "common/frame.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kobic {
+namespace {
+
+int input_fd = 0;
+int output_fd = 1;
+const char* input_label = "standard input";
+const char* output_label = "standard output";
+// The named output file this run created or truncated; removed if the run fails.
+const char* output_to_remove = nullptr;
+
+// A standard descriptor that the caller left closed is taken by a placeholder
+// that cannot be used the way the stream is meant to be: otherwise the next file
+// opened would land on it, and our diagnostics or data would go into that file.
+void hold_closed_standard_descriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int placeholder = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (placeholder != fd) {
+            // Nothing to fall back on: without the placeholder, files would be
+            // handed out on the standard descriptors.
+            _exit(1);
+        }
+    }
+}
+
+bool same_regular_file(int a, int b)
+{
+    struct stat sa, sb;
+    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0)
+        return false;
+    return S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void open_input(int argc, char** argv)
+{
+    hold_closed_standard_descriptors();
+    if (argc < 2)
+        return;
+    input_label = argv[1];
+    input_fd = open(argv[1], O_RDONLY | O_CLOEXEC);
+    if (input_fd < 0)
+        fail("can't open %s\n", argv[1]);
+}
+
+void create_output(int argc, char** argv)
+{
+    constexpr const char* same_file = "input and output are the same file\n";
+    if (argc < 3) {
+        if (same_regular_file(input_fd, output_fd))
+            fail(same_file);
+        return;
+    }
+    output_label = argv[2];
+    // Opened without O_TRUNC: the file may be the input, which must survive.
+    output_fd = open(argv[2], O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (output_fd < 0)
+        fail("can't create %s\n", argv[2]);
+    if (same_regular_file(input_fd, output_fd))
+        fail(same_file);
+    struct stat st;
+    if (fstat(output_fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        output_to_remove = argv[2];
+        if (ftruncate(output_fd, 0) != 0)
+            fail("can't create %s\n", argv[2]);
+    }
+}
+
+std::size_t read_input(std::span<std::uint8_t> buffer)
+{
+    for (;;) {
+        const ssize_t got = read(input_fd, buffer.data(), buffer.size());
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            fail("can't read %s\n", input_label);
+    }
+}
+
+std::size_t read_input_full(std::span<std::uint8_t> buffer)
+{
+    std::size_t have = 0;
+    while (have < buffer.size()) {
+        const std::size_t got = read_input(buffer.subspan(have));
+        if (got == 0)
+            break;
+        have += got;
+    }
+    return have;
+}
+
+void write_output(std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = write(output_fd, bytes.data(), bytes.size());
+        if (put > 0) {
+            bytes = bytes.subspan(static_cast<std::size_t>(put));
+        } else if (put == 0 || errno != EINTR) {
+            fail("can't write %s\n", output_label);
+        }
+    }
+}
+
+void fail(const char* format, const char* argument)
+{
+    dprintf(2, format, argument);
+    if (output_to_remove != nullptr)
+        unlink(output_to_remove);
+    _exit(1);
+}
+
+void finish()
+{
+    if (close(output_fd) != 0 && errno != EINTR)
+        fail("can't write %s\n", output_label);
+    close(input_fd);
+    _exit(0);
+}
+
+}  // namespace kobic

@@ -1,0 +1,28 @@
+// Packetising: turning input bytes into KOBIC packets, one 512-byte block at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kobic {
+
+// Packetises one block of 1 to 512 bytes on its own, writing its packets to
+// `out`, which holds at least max_packed_size(block.size()) bytes. Returns the
+// number of packet bytes written. An empty block gives no packets.
+std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* out);
+
+// Packetises `input` as consecutive blocks of 512 bytes (the last one shorter),
+// each on its own. `out` holds at least packed_capacity(input.size()) bytes.
+std::size_t packetise_blocks(std::span<const std::uint8_t> input, std::uint8_t* out);
+
+constexpr std::size_t packed_capacity(std::size_t n);
+
+}  // namespace kobic
+
+#include "common/stream_format.h"
+
+constexpr std::size_t kobic::packed_capacity(std::size_t n)
+{
+    return n / kBlockSize * kMaxPackedBlock + max_packed_size(n % kBlockSize);
+}

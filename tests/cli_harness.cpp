@@ -1,0 +1,126 @@
+#include "tests/cli_harness.h"
+
+#include "common/stream_format.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kobic::test {
+
+Bytes read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const Bytes& contents)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
+}
+
+bool file_exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+std::string make_folder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kobic-cli-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        ADD_FAILURE() << "mkdtemp failed";
+    return pattern;
+}
+
+void remove_folder(const std::string& folder) { std::filesystem::remove_all(folder); }
+
+CliResult run_command(const std::string& folder, const std::string& command, const Bytes& stdin_bytes)
+{
+    // Standard streams go through files kept outside the folder, so the folder
+    // holds only what the command made.
+    const std::string io = make_folder();
+    write_file(io + "/stdin", stdin_bytes);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open((io + "/stdin").c_str(), O_RDONLY);
+        const int out = open((io + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((io + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        setenv("KOBIC", KOBIC_PATH, 1);
+        setenv("UNKOBIC", UNKOBIC_PATH, 1);
+        execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    CliResult result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    const Bytes err = read_file(io + "/stderr");
+    result.stderr_text.assign(err.begin(), err.end());
+    result.stdout_bytes = read_file(io + "/stdout");
+    remove_folder(io);
+    return result;
+}
+
+void check_case(const CliCase& c)
+{
+    const std::string folder = make_folder();
+    for (const auto& [name, contents] : c.files)
+        write_file(folder + "/" + name, contents);
+    const CliResult r = run_command(folder, c.command, c.stdin_bytes);
+    EXPECT_EQ(r.status, c.status) << c.command;
+    EXPECT_EQ(r.stderr_text, c.stderr_text) << c.command;
+    if (c.stdout_bytes) {
+        EXPECT_EQ(hex(r.stdout_bytes), hex(*c.stdout_bytes)) << c.command;
+    }
+    for (const auto& [name, contents] : c.files_after) {
+        const std::string path = folder + "/" + name;
+        if (!contents) {
+            EXPECT_FALSE(file_exists(path)) << name << " should not exist after: " << c.command;
+        } else {
+            EXPECT_TRUE(file_exists(path)) << name << " should exist after: " << c.command;
+            EXPECT_EQ(hex(read_file(path)), hex(*contents)) << name << " after: " << c.command;
+        }
+    }
+    remove_folder(folder);
+}
+
+std::string case_name(const char* name)
+{
+    std::string out;
+    bool upper = true;
+    for (const char* p = name; *p != 0; ++p) {
+        const char ch = *p;
+        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) {
+            out += upper && ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return out;
+}
+
+Bytes stream(const Bytes& packets)
+{
+    const auto header = encoded_header();
+    Bytes out(header.size() + packets.size());
+    std::copy(header.begin(), header.end(), out.begin());
+    std::copy(packets.begin(), packets.end(), out.begin() + static_cast<std::ptrdiff_t>(header.size()));
+    return out;
+}
+
+}  // namespace kobic::test

@@ -1,0 +1,57 @@
+// Runs the built programs as a user would, from bash in a scratch folder, and
+// checks what they leave behind: status, standard error, standard output, files.
+#pragma once
+
+#include "tests/test_bytes.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kobic::test {
+
+struct CliCase {
+    const char* name;
+    std::vector<std::pair<std::string, Bytes>> files;  // present before the run
+    // A bash command line; $KOBIC and $UNKOBIC name the programs.
+    std::string command;
+    Bytes stdin_bytes;
+    int status;
+    std::string stderr_text;
+    std::optional<Bytes> stdout_bytes;  // unchecked when absent
+    // After the run: each file's contents, or nullopt for a file that must not exist.
+    std::vector<std::pair<std::string, std::optional<Bytes>>> files_after;
+};
+
+struct CliResult {
+    int status;
+    std::string stderr_text;
+    Bytes stdout_bytes;
+};
+
+// Runs `command` with bash in `folder`, standard input taken from stdin_bytes.
+CliResult run_command(const std::string& folder, const std::string& command, const Bytes& stdin_bytes);
+
+// A new empty folder, removed with everything in it by remove_folder.
+std::string make_folder();
+void remove_folder(const std::string& folder);
+
+Bytes read_file(const std::string& path);
+void write_file(const std::string& path, const Bytes& contents);
+bool file_exists(const std::string& path);
+
+// gtest prints a case by its name.
+inline void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
+
+// Runs one case in a folder of its own and reports every difference through gtest.
+void check_case(const CliCase& c);
+
+// A test name made of the case name's letters and digits.
+std::string case_name(const char* name);
+
+// The encoded header, followed by the given packets.
+Bytes stream(const Bytes& packets);
+
+}  // namespace kobic::test
