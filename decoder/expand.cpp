@@ -1,0 +1,64 @@
+#include "decoder/expand.h"
+
+#include "common/stream_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kobic {
+
+ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, ExpandState& state)
+{
+    const std::uint8_t* p = in.data();
+    const std::uint8_t* const end = p + in.size();
+    std::uint8_t* o = out.data();
+    std::uint8_t* const out_end = o + out.size();
+
+    // Finish the packet the last call ended inside.
+    if (state.run_pending && p < end && out_end - o >= static_cast<std::ptrdiff_t>(kMaxCount)) {
+        std::memset(o, *p++, state.run_count);
+        o += state.run_count;
+        state.run_pending = false;
+    }
+    if (state.literal_left > 0) {
+        const std::size_t n = std::min({std::size_t{state.literal_left}, static_cast<std::size_t>(end - p),
+                                        static_cast<std::size_t>(out_end - o)});
+        std::memcpy(o, p, n);
+        o += n;
+        p += n;
+        state.literal_left = static_cast<std::uint8_t>(state.literal_left - n);
+    }
+
+    // Whole packets. A packet never writes more than 127 bytes, so with 128 free
+    // every store can be a fixed 128-byte one, which compiles to a few wide moves.
+    if (!state.run_pending && state.literal_left == 0) {
+        while (p < end && out_end - o >= static_cast<std::ptrdiff_t>(kExpandMinOutput)) {
+            const std::uint8_t control = *p;
+            const std::size_t n = control & kCountMask;
+            if (control & kRunFlag) {
+                if (end - p < 2) {
+                    state.run_pending = true;
+                    state.run_count = static_cast<std::uint8_t>(n);
+                    ++p;
+                    break;
+                }
+                std::memset(o, p[1], kExpandMinOutput);
+                o += n;
+                p += 2;
+            } else if (end - p > static_cast<std::ptrdiff_t>(kExpandMinOutput)) {
+                std::memcpy(o, p + 1, kExpandMinOutput);
+                o += n;
+                p += 1 + n;
+            } else {
+                const std::size_t present = std::min(n, static_cast<std::size_t>(end - p - 1));
+                std::memcpy(o, p + 1, present);
+                o += present;
+                p += 1 + present;
+                state.literal_left = static_cast<std::uint8_t>(n - present);
+            }
+        }
+    }
+    return {static_cast<std::size_t>(p - in.data()), static_cast<std::size_t>(o - out.data())};
+}
+
+}  // namespace kobic

@@ -1,0 +1,114 @@
+#include "decoder/expand.h"
+
+#include "tests/reference_expander.h"
+#include "tests/test_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kobic {
+namespace {
+
+using namespace kobic::test;
+
+// Feeds `packets` to expand in pieces ending at the given cut offsets, into an
+// output buffer of `out_size` bytes that is emptied whenever expand stops.
+Bytes expand_in_pieces(const Bytes& packets, std::vector<std::size_t> cuts, std::size_t out_size = 4096)
+{
+    cuts.push_back(packets.size());
+    Bytes result;
+    Bytes out(out_size);
+    ExpandState state;
+    std::size_t at = 0;
+    for (std::size_t cut : cuts) {
+        while (at < cut) {
+            const ExpandResult r = expand(std::span(packets.data() + at, cut - at), out, state);
+            at += r.consumed;
+            result.insert(result.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.produced));
+        }
+    }
+    return result;
+}
+
+struct ExpandCase {
+    const char* name;
+    Bytes packets;
+    Bytes expected;
+};
+
+const ExpandCase kCases[] = {
+    {"run and literal", bytes({0x84, 0x41, 0x01, 0x42}), text("AAAAB")},
+    {"empty body", Bytes{}, Bytes{}},
+    {"counts of 0 write nothing", bytes({0x00, 0x80, 0x55, 0x02, 0x41, 0x42, 0x00}), text("AB")},
+    {"largest run and literal", cat({bytes({0xFF, 0x7A, 0x7F}), ascending(0, 127)}),
+     cat({repeat(0x7A, 127), ascending(0, 127)})},
+    {"cut after a run's control byte", bytes({0x01, 0x41, 0x85}), text("A")},
+    {"cut inside a literal", bytes({0x82, 0x41, 0x05, 0x42, 0x43}), text("AABC")},
+    {"cut after a literal's control byte", bytes({0x82, 0x41, 0x05}), text("AA")},
+};
+
+TEST(Expand, Cases)
+{
+    for (const ExpandCase& c : kCases) {
+        EXPECT_EQ(hex(expand_in_pieces(c.packets, {})), hex(c.expected)) << c.name;
+        EXPECT_EQ(hex(reference::expand(c.packets)), hex(c.expected)) << "reference: " << c.name;
+    }
+}
+
+// Streams with packets of every kind and size, zero counts included.
+Bytes random_packets(std::mt19937& rng, std::size_t count)
+{
+    Bytes out;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto n = static_cast<std::uint8_t>(rng() % 4 == 0 ? 127 - rng() % 3 : rng() % 128);
+        if (rng() % 2) {
+            out.push_back(static_cast<std::uint8_t>(0x80 | n));
+            out.push_back(static_cast<std::uint8_t>(rng()));
+        } else {
+            out.push_back(n);
+            for (std::size_t k = 0; k < n; ++k)
+                out.push_back(static_cast<std::uint8_t>(rng()));
+        }
+    }
+    return out;
+}
+
+TEST(Expand, AnyCutGivesTheSameBytes)
+{
+    std::mt19937 rng(99);
+    const Bytes packets = random_packets(rng, 40);
+    const Bytes expected = reference::expand(packets);
+    ASSERT_EQ(expand_in_pieces(packets, {}), expected);
+    // One cut at every offset, and two cuts close together.
+    for (std::size_t a = 0; a <= packets.size(); ++a) {
+        ASSERT_EQ(expand_in_pieces(packets, {a}), expected) << "cut at " << a;
+        for (std::size_t b = a; b <= std::min(a + 3, packets.size()); ++b)
+            ASSERT_EQ(expand_in_pieces(packets, {a, b}), expected) << "cuts at " << a << ", " << b;
+    }
+}
+
+TEST(Expand, CutStreamsMatchTheReference)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 200; ++round) {
+        Bytes packets = random_packets(rng, 1 + rng() % 30);
+        packets.resize(rng() % (packets.size() + 1));
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = rng() % 300; at < packets.size(); at += 1 + rng() % 300)
+            cuts.push_back(at);
+        ASSERT_EQ(expand_in_pieces(packets, cuts), reference::expand(packets)) << "round " << round;
+    }
+}
+
+TEST(Expand, SmallOutputBuffers)
+{
+    std::mt19937 rng(3);
+    const Bytes packets = random_packets(rng, 200);
+    const Bytes expected = reference::expand(packets);
+    for (std::size_t out_size : {kExpandMinOutput, kExpandMinOutput + 1, std::size_t{200}, std::size_t{255}})
+        ASSERT_EQ(expand_in_pieces(packets, {1, 2, 700, 701}, out_size), expected) << out_size;
+}
+
+}  // namespace
+}  // namespace kobic

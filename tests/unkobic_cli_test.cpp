@@ -1,0 +1,120 @@
+#include "tests/cli_harness.h"
+#include "tests/cli_inputs.h"
+#include "tests/reference_packetiser.h"
+
+#include <gtest/gtest.h>
+
+namespace kobic::test {
+namespace {
+
+Bytes with_bit7(const std::string& s)
+{
+    Bytes out = text(s);
+    for (auto& x : out)
+        x = static_cast<std::uint8_t>(x | 0x80);
+    return out;
+}
+
+const Bytes kAaaab = text("AAAAB");
+const Bytes kAaaabStream = stream(bytes({0x84, 0x41, 0x01, 0x42}));
+const Bytes kKeep = text("precious contents\n");
+const Bytes kNotKobic = text("#!/bin/sh\necho hello\n");
+const Bytes kLarge = mixed_input(300 * 1024, 3);
+const Bytes kLargeStream = stream(reference::packetise(kLarge));
+
+// Literals filling the first 511 bytes after the header, so that the run control
+// byte that follows is the last byte of a 520-byte read.
+const Bytes kRunAtReadEnd = cat({stream(cat({bytes({0x7F}), repeat(0x61, 127), bytes({0x7F}), repeat(0x62, 127),
+                                              bytes({0x7F}), repeat(0x63, 127), bytes({0x7E}), repeat(0x64, 126)})),
+                                 bytes({0x85, 0x65, 0x01, 0x66})});
+const Bytes kRunAtReadEndOutput =
+    cat({repeat(0x61, 127), repeat(0x62, 127), repeat(0x63, 127), repeat(0x64, 126), repeat(0x65, 5), text("f")});
+
+const std::string kVersion10Warning = "Warning: encoded with version 1.0, decoding with version 0.1\n";
+const std::string kVersion00Warning = "Warning: encoded with version 0.0, decoding with version 0.1\n";
+const std::string kSorry = "Sorry, this is not a KOBICoded file\n";
+
+const CliCase kCases[] = {
+    // Streams and headers.
+    {"standard input to standard output", {}, "$UNKOBIC", kAaaabStream, 0, "", kAaaab, {}},
+    {"header alone", {}, "$UNKOBIC", stream({}), 0, "", Bytes{}, {}},
+    {"empty input", {}, "$UNKOBIC", Bytes{}, 1, kSorry, Bytes{}, {}},
+    {"four bytes", {}, "$UNKOBIC", with_bit7("KOBI"), 1, kSorry, Bytes{}, {}},
+    {"lower-case magic", {}, "$UNKOBIC", with_bit7("kobic0.1"), 1, kSorry, Bytes{}, {}},
+    {"plain ASCII header", {}, "$UNKOBIC", cat({text("KOBIC0.1"), bytes({0x82, 0x41})}), 0, "", text("AA"), {}},
+    {"version 1.0 warns and decodes", {}, "$UNKOBIC", cat({with_bit7("KOBIC1.0"), bytes({0x82, 0x41})}), 0,
+     kVersion10Warning, text("AA"), {}},
+    {"version not a number", {}, "$UNKOBIC", cat({with_bit7("KOBICabc"), bytes({0x82, 0x41})}), 0, kVersion00Warning,
+     text("AA"), {}},
+    {"five bytes: the magic alone", {}, "$UNKOBIC", with_bit7("KOBIC"), 0, kVersion00Warning, Bytes{}, {}},
+    {"counts of 0", {}, "$UNKOBIC", stream(bytes({0x00, 0x80, 0x41, 0x01, 0x42, 0x00})), 0, "", text("B"), {}},
+    {"cut after a run control byte", {}, "$UNKOBIC", stream(bytes({0x02, 0x41, 0x42, 0x85})), 0, "", text("AB"), {}},
+    {"cut inside a literal", {}, "$UNKOBIC", stream(bytes({0x82, 0x41, 0x04, 0x42, 0x43})), 0, "", text("AABC"), {}},
+    {"run control byte at the end of a read", {{"s", kRunAtReadEnd}},
+     "{ head -c 520 s; sleep 0.05; tail -c +521 s; } | $UNKOBIC", {}, 0, "", kRunAtReadEndOutput, {}},
+    {"header handed over in pieces", {{"s", kAaaabStream}},
+     "{ head -c 3 s; sleep 0.05; tail -c +4 s | head -c 4; sleep 0.05; tail -c +8 s; } | $UNKOBIC", {}, 0, "",
+     kAaaab, {}},
+
+    // Files, and what a failure leaves behind.
+    {"named input and output", {{"s", kLargeStream}}, "$UNKOBIC s out", {}, 0, "", Bytes{}, {{"out", kLarge}}},
+    {"bad header leaves an existing output", {{"in", kNotKobic}, {"out", kKeep}}, "$UNKOBIC in out", {}, 1, kSorry,
+     Bytes{}, {{"out", kKeep}}},
+    {"bad header creates no output", {{"in", kNotKobic}}, "$UNKOBIC in out", {}, 1, kSorry, Bytes{},
+     {{"out", std::nullopt}}},
+    {"bad header is reported before an uncreatable output", {{"in", kNotKobic}}, "$UNKOBIC in nowhere/out", {}, 1,
+     kSorry, Bytes{}, {}},
+    {"missing input", {{"out", kKeep}}, "$UNKOBIC missing out", {}, 1, "can't open missing\n", Bytes{},
+     {{"out", kKeep}}},
+    {"output in a missing folder", {{"s", kAaaabStream}}, "$UNKOBIC s nowhere/out", {}, 1,
+     "can't create nowhere/out\n", Bytes{}, {}},
+    {"a directory as input", {}, "mkdir d && $UNKOBIC d out", {}, 1, "can't read d\n", Bytes{},
+     {{"out", std::nullopt}}},
+    {"full device as named output", {{"s", kAaaabStream}}, "$UNKOBIC s /dev/full", {}, 1, "can't write /dev/full\n",
+     Bytes{}, {}},
+    {"full device as standard output", {{"s", kAaaabStream}}, "$UNKOBIC s >/dev/full", {}, 1,
+     "can't write standard output\n", std::nullopt, {}},
+    {"a failed write removes the partial output", {{"s", kLargeStream}, {"out", kKeep}},
+     "trap '' XFSZ; ulimit -f 64; $UNKOBIC s out", {}, 1, "can't write out\n", Bytes{}, {{"out", std::nullopt}}},
+    {"the same name twice", {{"s", kAaaabStream}}, "$UNKOBIC s s", {}, 1, "input and output are the same file\n",
+     Bytes{}, {{"s", kAaaabStream}}},
+    {"standard output appended to the input", {{"s", kAaaabStream}}, "$UNKOBIC s >>s", {}, 1,
+     "input and output are the same file\n", std::nullopt, {{"s", kAaaabStream}}},
+};
+
+class UnkobicCli : public testing::TestWithParam<CliCase> {};
+
+TEST_P(UnkobicCli, Run) { check_case(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnkobicCli, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<CliCase>& p) { return case_name(p.param.name); });
+
+// Inputs whose lengths sit around multiples of 512 and whose runs have the
+// lengths that matter, and real files of the machine, through files and pipes.
+TEST(RoundTrip, GeneratedAndRealFiles)
+{
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (std::size_t n : std::initializer_list<std::size_t>{0, 1, 2, 511, 512, 513, 1023, 1024, 1025, 4096, 100000})
+        files.emplace_back("mixed" + std::to_string(n), mixed_input(n, static_cast<unsigned>(n)));
+    for (std::size_t n : std::initializer_list<std::size_t>{1, 2, 126, 127, 128, 129, 254, 255, 256, 381, 511, 512, 513, 1000, 70000})
+        files.emplace_back("run" + std::to_string(n), cat({text("x"), repeat(0, n), text("yz"), repeat(0xFF, n)}));
+    Bytes worst;
+    while (worst.size() < 5000)
+        worst.insert(worst.end(), {0x78, 0x79, 0x79});
+    files.emplace_back("worst", worst);
+
+    const std::string script = R"(
+        fail=0 t=$(mktemp -d)
+        for f in ./* /bin/bash /etc/passwd "$KOBIC" "$UNKOBIC" /usr/include/stdio.h; do
+          [ -f "$f" ] || continue
+          "$KOBIC" "$f" "$t/s" && "$UNKOBIC" "$t/s" "$t/o" && cmp -s "$f" "$t/o" || { echo "file: $f" >&2; fail=1; }
+          "$KOBIC" <"$f" | "$UNKOBIC" | cmp -s "$f" - || { echo "pipe: $f" >&2; fail=1; }
+        done
+        rm -r "$t"
+        exit $fail)";
+    const CliCase c{"round trip", files, script, {}, 0, "", std::nullopt, {}};
+    check_case(c);
+}
+
+}  // namespace
+}  // namespace kobic::test
