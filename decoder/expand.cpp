@@ -5,7 +5,41 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kobic {
+namespace {
+
+// Stores n bytes (at most 127) in 16-byte pieces, at least two; up to 31 more bytes are written.
+void fill16(std::uint8_t* out, std::uint8_t value, std::size_t n)
+{
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), v);
+    for (std::size_t k = 32; k < n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v);
+#else
+    std::memset(out, value, kExpandMinOutput);
+#endif
+}
+
+// Copies n bytes (at most 127) in 16-byte pieces, at least two; up to 31 more bytes are read and written.
+void copy16(std::uint8_t* out, const std::uint8_t* in, std::size_t n)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)));
+    for (std::size_t k = 32; k < n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)));
+#else
+    std::memcpy(out, in, kExpandMinOutput);
+#endif
+}
+
+}  // namespace
 
 ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, ExpandState& state)
 {
@@ -30,7 +64,7 @@ ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
     }
 
     // Whole packets. A packet never writes more than 127 bytes, so with 128 free
-    // every store can be a fixed 128-byte one, which compiles to a few wide moves.
+    // every packet can be stored in whole 16-byte pieces, overrunning its end.
     if (!state.run_pending && state.literal_left == 0) {
         while (p < end && out_end - o >= static_cast<std::ptrdiff_t>(kExpandMinOutput)) {
             const std::uint8_t control = *p;
@@ -42,11 +76,11 @@ ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
                     ++p;
                     break;
                 }
-                std::memset(o, p[1], kExpandMinOutput);
+                fill16(o, p[1], n);
                 o += n;
                 p += 2;
             } else if (end - p > static_cast<std::ptrdiff_t>(kExpandMinOutput)) {
-                std::memcpy(o, p + 1, kExpandMinOutput);
+                copy16(o, p + 1, n);
                 o += n;
                 p += 1 + n;
             } else {

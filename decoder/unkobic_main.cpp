@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr std::size_t kInputBufferSize = 128 * 1024;
-constexpr std::size_t kOutputBufferSize = 256 * 1024;
+// Sizes chosen by measurement (bench/README.md).
+constexpr std::size_t kInputBufferSize = 256 * 1024;
+constexpr std::size_t kOutputBufferSize = 512 * 1024;
 std::uint8_t input_buffer[kInputBufferSize];
 std::uint8_t output_buffer[kOutputBufferSize];
 

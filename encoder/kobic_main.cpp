@@ -12,7 +12,9 @@
 
 namespace {
 
-constexpr std::size_t kInputBufferSize = 256 * kobic::kBlockSize;  // 128 KiB
+// Sizes chosen by measurement (bench/README.md): smaller reads cost more system
+// calls, larger ones fall out of the caches.
+constexpr std::size_t kInputBufferSize = 256 * 1024;
 std::uint8_t input_buffer[kInputBufferSize];
 std::uint8_t packet_buffer[kobic::packed_capacity(kInputBufferSize)];
 

@@ -10,8 +10,11 @@
 //    a run even if it equals neither neighbour (a run of 1); any shorter run ends
 //    at a change of byte and returns to literal mode.
 //
-// tests/reference_packetiser.cpp keeps the byte-by-byte state machine that these
-// rules restate; the two are compared on generated blocks.
+// Both questions are answered from one bit mask per block, bit j set when byte j
+// equals byte j + 1: the next pair start is the next set bit, and a stretch of
+// equal bytes is a row of set bits. tests/reference_packetiser.cpp keeps the
+// byte-by-byte state machine that these rules restate; the two are compared on
+// generated blocks.
 #include "encoder/packetise.h"
 
 #include <cstring>
@@ -23,53 +26,136 @@
 namespace kobic {
 namespace {
 
-// Index of the first j >= from with block[j] == block[j + 1], or n if none.
-std::size_t find_pair_start(const std::uint8_t* block, std::size_t from, std::size_t n)
+constexpr std::size_t kMaskWords = kBlockSize / 64;
+
+using PairMask = std::uint64_t[kMaskWords];
+
+void set_pair_bits(PairMask mask, std::size_t at, std::uint64_t bits)
 {
-    std::size_t j = from;
+    mask[at / 64] |= bits << (at % 64);
+    if (at % 64 != 0 && at / 64 + 1 < kMaskWords)
+        mask[at / 64 + 1] |= bits >> (64 - at % 64);
+}
+
+// Bit j: block[j] == block[j + 1], for j + 1 < n; every later bit is clear.
+void find_pairs(const std::uint8_t* block, std::size_t n, PairMask mask)
+{
+    for (std::size_t w = 0; w < kMaskWords; ++w)
+        mask[w] = 0;
 #if defined(__SSE2__)
-    while (j + 17 <= n) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + j));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + j + 1));
-        const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
-        if (equal != 0)
-            return j + static_cast<std::size_t>(__builtin_ctz(equal));
-        j += 16;
+    if (n >= 17) {
+        const auto pairs_at = [block](std::size_t at) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at + 1));
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))));
+        };
+        // Each word is put together in a register: or-ing into memory would make
+        // every window wait for the store of the one before.
+        std::size_t at = 0;
+        for (; at + 64 + 1 <= n; at += 64)
+            mask[at / 64] = pairs_at(at) | pairs_at(at + 16) << 16 | pairs_at(at + 32) << 32 | pairs_at(at + 48) << 48;
+        std::uint64_t last = 0;
+        for (; at + 17 <= n; at += 16)
+            last |= pairs_at(at) << (at % 64);
+        if (at < kBlockSize)
+            mask[at / 64] = last;
+        // The last pairs, from one more window that ends at the block's end.
+        if (at + 1 < n)
+            set_pair_bits(mask, n - 17, pairs_at(n - 17));
+        return;
     }
 #endif
-    for (; j + 1 < n; ++j) {
+    for (std::size_t j = 0; j + 1 < n; ++j) {
         if (block[j] == block[j + 1])
-            return j;
+            mask[j / 64] |= std::uint64_t{1} << (j % 64);
     }
-    return n;
 }
 
-// Length of the stretch of bytes equal to block[from], at most `limit` (>= 1).
-std::size_t stretch_length(const std::uint8_t* block, std::size_t from, std::size_t limit)
+// The first set bit at or after `from`, or `none` if there is none.
+std::size_t next_set(const PairMask mask, std::size_t from, std::size_t none)
 {
-    const std::uint8_t value = block[from];
-    std::size_t k = 1;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
-    while (k + 16 <= limit) {
-        const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from + k));
-        const unsigned differ =
-            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(got, wanted))) & 0xFFFFu;
-        if (differ != 0)
-            return k + static_cast<std::size_t>(__builtin_ctz(differ));
-        k += 16;
+    std::size_t w = from / 64;
+    std::uint64_t bits = mask[w] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        if (++w == kMaskWords)
+            return none;
+        bits = mask[w];
     }
-#endif
-    while (k < limit && block[from + k] == value)
-        ++k;
-    return k;
+    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
-std::uint8_t* put_literal(std::uint8_t* out, const std::uint8_t* bytes, std::size_t count)
+// The first clear bit at or after `from`; there is always one at n - 1.
+std::size_t next_clear(const PairMask mask, std::size_t from)
+{
+    std::size_t w = from / 64;
+    std::uint64_t bits = ~mask[w] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0)
+        bits = ~mask[++w];
+    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+}
+
+void copy16(std::uint8_t* to, const std::uint8_t* from)
+{
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+#else
+    std::memcpy(to, from, 16);
+#endif
+}
+
+// Appends a literal packet of block[from, from + count), copied in 16-byte
+// pieces. A short literal may overrun the packet by up to 15 bytes (the
+// output's slack) when the block has the bytes to read; nothing is read past it.
+std::uint8_t* put_literal(std::uint8_t* out, const std::uint8_t* block, std::size_t from, std::size_t count,
+                          std::size_t n)
 {
     *out++ = static_cast<std::uint8_t>(count);
-    std::memcpy(out, bytes, count);
+    const std::uint8_t* src = block + from;
+    if (count >= 16) {
+        for (std::size_t k = 0; k + 16 < count; k += 16)
+            copy16(out + k, src + k);
+        copy16(out + count - 16, src + count - 16);  // the last piece, flush with the end
+    } else if (from + 16 <= n) {
+        copy16(out, src);
+    } else {
+        std::memcpy(out, src, count);
+    }
     return out + count;
+}
+
+// The general case, from byte s in the given mode to the block's end.
+std::uint8_t* packetise_from(const std::uint8_t* b, std::size_t n, const PairMask pairs, std::size_t s,
+                             bool run_mode, std::uint8_t* o)
+{
+    while (s < n) {
+        if (!run_mode) {
+            const std::size_t pair = next_set(pairs, s, n);
+            while (pair - s >= kMaxCount) {
+                o = put_literal(o, b, s, kMaxCount, n);
+                s += kMaxCount;
+            }
+            if (pair < n && pair - s == kMaxCount - 1) {
+                // The pair start is the literal's 127th byte: it stays in the literal.
+                o = put_literal(o, b, s, kMaxCount, n);
+                s += kMaxCount;
+                continue;
+            }
+            if (pair > s) {
+                o = put_literal(o, b, s, pair - s, n);
+                s = pair;
+            }
+            if (s == n)
+                break;
+        }
+        const std::size_t stretch = next_clear(pairs, s) + 1 - s;
+        const std::size_t run = stretch < kMaxCount ? stretch : kMaxCount;
+        o[0] = static_cast<std::uint8_t>(kRunFlag | run);
+        o[1] = b[s];
+        o += 2;
+        s += run;
+        run_mode = run == kMaxCount;
+    }
+    return o;
 }
 
 }  // namespace
@@ -78,38 +164,55 @@ std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* o
 {
     const std::uint8_t* b = block.data();
     const std::size_t n = block.size();
-    std::uint8_t* o = out;
-    std::size_t s = 0;  // first byte of the pending packet
-    bool run_mode = false;
+    PairMask pairs;
+    find_pairs(b, n, pairs);
 
-    while (s < n) {
-        if (!run_mode) {
-            const std::size_t pair = find_pair_start(b, s, n);
-            while (pair - s >= kMaxCount) {
-                o = put_literal(o, b + s, kMaxCount);
-                s += kMaxCount;
-            }
-            if (pair < n && pair - s == kMaxCount - 1) {
-                // The pair start is the literal's 127th byte: it stays in the literal.
-                o = put_literal(o, b + s, kMaxCount);
-                s += kMaxCount;
-                continue;
-            }
-            if (pair > s) {
-                o = put_literal(o, b + s, pair - s);
-                s = pair;
-            }
-            if (s == n)
-                break;
-        }
-        const std::size_t limit = n - s < kMaxCount ? n - s : kMaxCount;
-        const std::size_t run = stretch_length(b, s, limit);
-        *o++ = static_cast<std::uint8_t>(kRunFlag | run);
-        *o++ = b[s];
-        s += run;
-        run_mode = run == kMaxCount;
+    // While no packet reaches the 127 limit, the packets are exactly the stretches
+    // of equal bytes and the literals between them. A stretch begins where a row of
+    // pair bits begins and ends on the first clear bit after it, so both can be
+    // read off two masks one set bit at a time, with no byte-by-byte scan and no
+    // chain of dependent searches between packets.
+    PairMask starts, ends;
+    std::uint64_t carry = 0;
+    for (std::size_t w = 0; w < kMaskWords; ++w) {
+        const std::uint64_t previous = (pairs[w] << 1) | carry;  // bit j: pair bit j - 1
+        carry = pairs[w] >> 63;
+        starts[w] = pairs[w] & ~previous;
+        ends[w] = ~pairs[w] & previous;
     }
-    return static_cast<std::size_t>(o - out);
+
+    std::uint8_t* o = out;
+    std::size_t s = 0;  // first byte of the pending literal
+    std::size_t start_word = 0, end_word = 0;
+    std::uint64_t start_bits = starts[0], end_bits = ends[0];
+    for (;;) {
+        while (start_bits == 0) {
+            if (++start_word == kMaskWords) {
+                // No stretch left: the rest is literal, cut every 127 bytes.
+                for (; n - s > kMaxCount; s += kMaxCount)
+                    o = put_literal(o, b, s, kMaxCount, n);
+                if (s < n)
+                    o = put_literal(o, b, s, n - s, n);
+                return static_cast<std::size_t>(o - out);
+            }
+            start_bits = starts[start_word];
+        }
+        while (end_bits == 0)
+            end_bits = ends[++end_word];
+        const std::size_t first = start_word * 64 + static_cast<std::size_t>(__builtin_ctzll(start_bits));
+        const std::size_t last = end_word * 64 + static_cast<std::size_t>(__builtin_ctzll(end_bits));
+        start_bits &= start_bits - 1;
+        end_bits &= end_bits - 1;
+        if (first - s >= kMaxCount - 1 || last - first + 1 >= kMaxCount)
+            break;  // a packet at the limit: the general case takes over from s
+        if (first > s)
+            o = put_literal(o, b, s, first - s, n);
+        o[0] = static_cast<std::uint8_t>(kRunFlag | (last - first + 1));
+        o[1] = b[first];
+        o += 2;
+        s = last + 1;
+    }
+    return static_cast<std::size_t>(packetise_from(b, n, pairs, s, false, o) - out);
 }
 
 std::size_t packetise_blocks(std::span<const std::uint8_t> input, std::uint8_t* out)

@@ -1,0 +1,84 @@
+// The packetiser and the expander on 1 MiB of each kind of input, beside a plain
+// memcpy of the same bytes, which is the ceiling.
+#include "bench/inputs.h"
+#include "decoder/expand.h"
+#include "encoder/packetise.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace kobic::bench {
+namespace {
+
+constexpr std::size_t kSize = 1 << 20;
+
+const Bytes& input(std::size_t kind)
+{
+    static Bytes inputs[std::size(kInputKinds)];
+    if (inputs[kind].empty())
+        inputs[kind] = kInputKinds[kind].make(kSize);
+    return inputs[kind];
+}
+
+Bytes packets_of(const Bytes& in)
+{
+    Bytes out(packed_capacity(in.size()));
+    out.resize(packetise_blocks(in, out.data()));
+    return out;
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    Bytes out(in.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), in.data(), in.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+
+void BM_Packetise(benchmark::State& state)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    Bytes out(packed_capacity(in.size()));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(packetise_blocks(in, out.data()));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+
+void BM_Expand(benchmark::State& state)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    const Bytes packets = packets_of(in);
+    Bytes out(in.size() + kExpandMinOutput);
+    for (auto _ : state) {
+        ExpandState st;
+        benchmark::DoNotOptimize(expand(packets, out, st));
+        benchmark::ClobberMemory();
+    }
+    // Bytes produced, as for the memcpy beside it.
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+
+void kinds(benchmark::internal::Benchmark* b)
+{
+    for (std::size_t k = 0; k < std::size(kInputKinds); ++k)
+        b->Arg(static_cast<std::int64_t>(k));
+}
+
+BENCHMARK(BM_Memcpy)->Apply(kinds);
+BENCHMARK(BM_Packetise)->Apply(kinds);
+BENCHMARK(BM_Expand)->Apply(kinds);
+
+}  // namespace
+}  // namespace kobic::bench
+
+BENCHMARK_MAIN();
