@@ -1,8 +1,10 @@
 #include "common/frame.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,12 @@ const char* input_label = "standard input";
 const char* output_label = "standard output";
 // The named output file this run created or truncated; removed if the run fails.
 const char* output_to_remove = nullptr;
+
+// Holes: only in a named regular file, in blocks of its filesystem.
+bool output_sparse = false;
+std::size_t sparse_block = 4096;
+std::uint64_t output_offset = 0;  // where the next byte goes
+std::uint64_t hole_pending = 0;   // zero bytes skipped and not yet sought over
 
 // A standard descriptor that the caller left closed is taken by a placeholder
 // that cannot be used the way the stream is meant to be: otherwise the next file
@@ -76,6 +84,9 @@ void create_output(int argc, char** argv)
         output_to_remove = argv[2];
         if (ftruncate(output_fd, 0) != 0)
             fail("can't create %s\n", argv[2]);
+        output_sparse = true;
+        if (st.st_blksize >= 512 && st.st_blksize <= (1 << 20))
+            sparse_block = static_cast<std::size_t>(st.st_blksize);
     }
 }
 
@@ -114,6 +125,67 @@ void write_output(std::span<const std::uint8_t> bytes)
     }
 }
 
+namespace {
+
+bool all_zero(std::span<const std::uint8_t> bytes)
+{
+    // Word-wide, with an early exit: data blocks are told apart at their first bytes.
+    std::size_t i = 0;
+    for (; i + 32 <= bytes.size(); i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, bytes.data() + i, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3]) != 0)
+            return false;
+    }
+    for (; i < bytes.size(); ++i) {
+        if (bytes[i] != 0)
+            return false;
+    }
+    return true;
+}
+
+void seek_over_hole()
+{
+    if (hole_pending == 0)
+        return;
+    if (lseek(output_fd, static_cast<off_t>(hole_pending), SEEK_CUR) < 0)
+        fail("can't write %s\n", output_label);
+    hole_pending = 0;
+}
+
+}  // namespace
+
+void write_output_sparse(std::span<const std::uint8_t> bytes)
+{
+    if (!output_sparse) {
+        write_output(bytes);
+        return;
+    }
+    while (!bytes.empty()) {
+        // Gather the data up to the next aligned block of zeros, then write it at once.
+        std::size_t data = 0;
+        std::uint64_t at = output_offset;
+        while (data < bytes.size()) {
+            const std::size_t piece = std::min(bytes.size() - data, sparse_block - at % sparse_block);
+            if (piece == sparse_block && all_zero(bytes.subspan(data, piece)))
+                break;
+            data += piece;
+            at += piece;
+        }
+        if (data > 0) {
+            seek_over_hole();
+            write_output(bytes.first(data));
+            bytes = bytes.subspan(data);
+            output_offset += data;
+        }
+        if (!bytes.empty()) {  // an aligned block of zeros
+            hole_pending += sparse_block;
+            output_offset += sparse_block;
+            bytes = bytes.subspan(sparse_block);
+        }
+    }
+}
+
 void fail(const char* format, const char* argument)
 {
     dprintf(2, format, argument);
@@ -124,6 +196,9 @@ void fail(const char* format, const char* argument)
 
 void finish()
 {
+    // A hole at the end: the seek alone would not make the file that long.
+    if (hole_pending > 0 && ftruncate(output_fd, static_cast<off_t>(output_offset)) != 0)
+        fail("can't write %s\n", output_label);
     if (close(output_fd) != 0 && errno != EINTR)
         fail("can't write %s\n", output_label);
     close(input_fd);

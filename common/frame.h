@@ -32,6 +32,11 @@ std::size_t read_input_full(std::span<std::uint8_t> buffer);
 // ends the run with "can't write NAME".
 void write_output(std::span<const std::uint8_t> bytes);
 
+// Like write_output, but when the output is a named regular file, whole
+// filesystem blocks of zero bytes are skipped with a seek instead of written,
+// leaving holes; finish() sets the file's length. The file reads back the same.
+void write_output_sparse(std::span<const std::uint8_t> bytes);
+
 // Prints the message (printf-style, one %s at most) and ends the run with status 1.
 [[noreturn]] void fail(const char* format, const char* argument = nullptr);
 

@@ -4,6 +4,7 @@
 // KOBIC stream leaves an existing output as it was. Packets run freely across
 // reads; the expanded bytes collect in a large buffer that is written when it
 // fills and before every read, so output is never held back by a slow input.
+// Into a named regular file, blocks of zeros become holes.
 #include "common/frame.h"
 #include "common/stream_format.h"
 #include "decoder/expand.h"
@@ -53,12 +54,12 @@ int main(int argc, char** argv)
             at += r.consumed;
             filled += r.produced;
             if (at < have) {  // the output buffer is full
-                write_output(std::span(output_buffer, filled));
+                write_output_sparse(std::span(output_buffer, filled));
                 filled = 0;
             }
         }
         if (filled > 0) {
-            write_output(std::span(output_buffer, filled));
+            write_output_sparse(std::span(output_buffer, filled));
             filled = 0;
         }
         have = read_input(input_buffer);

@@ -30,6 +30,13 @@ const Bytes kRunAtReadEnd = cat({stream(cat({bytes({0x7F}), repeat(0x61, 127), b
 const Bytes kRunAtReadEndOutput =
     cat({repeat(0x61, 127), repeat(0x62, 127), repeat(0x63, 127), repeat(0x64, 126), repeat(0x65, 5), text("f")});
 
+// Zeros around one byte of data: holes in a named output file.
+const Bytes kSparse = cat({repeat(0, 1 << 20), text("x"), repeat(0, (1 << 20) + 100)});
+const Bytes kSparseStream = stream(reference::packetise(kSparse));
+const Bytes kZerosStream = stream(reference::packetise(repeat(0, 1 << 21)));
+// Prints whether the file takes less than half its length on disk.
+const std::string kHoley = "[ $(( $(stat -c %b out) * 512 * 2 )) -lt $(stat -c %s out) ] && echo holes || echo full";
+
 const std::string kVersion10Warning = "Warning: encoded with version 1.0, decoding with version 0.1\n";
 const std::string kVersion00Warning = "Warning: encoded with version 0.0, decoding with version 0.1\n";
 const std::string kSorry = "Sorry, this is not a KOBICoded file\n";
@@ -76,6 +83,16 @@ const CliCase kCases[] = {
      "can't write standard output\n", std::nullopt, {}},
     {"a failed write removes the partial output", {{"s", kLargeStream}, {"out", kKeep}},
      "trap '' XFSZ; ulimit -f 64; $UNKOBIC s out", {}, 1, "can't write out\n", Bytes{}, {{"out", std::nullopt}}},
+    {"zeros become holes in a named output", {{"s", kSparseStream}, {"expected", kSparse}},
+     "$UNKOBIC s out && cmp out expected && " + kHoley, {}, 0, "", text("holes\n"), {}},
+    {"a file of zeros gets its length", {{"s", kZerosStream}},
+     "$UNKOBIC s out && stat -c %s out && " + kHoley, {}, 0, "", text("2097152\nholes\n"), {}},
+    {"standard output gets plain writes", {{"s", kSparseStream}, {"expected", kSparse}},
+     "$UNKOBIC s >out && cmp out expected && " + kHoley, {}, 0, "", text("full\n"), {}},
+    {"a failed write past a hole", {{"s", kSparseStream}}, "trap '' XFSZ; ulimit -f 64; $UNKOBIC s out", {}, 1,
+     "can't write out\n", Bytes{}, {{"out", std::nullopt}}},
+    {"a failure to set the length", {{"s", kZerosStream}}, "trap '' XFSZ; ulimit -f 64; $UNKOBIC s out", {}, 1,
+     "can't write out\n", Bytes{}, {{"out", std::nullopt}}},
     {"the same name twice", {{"s", kAaaabStream}}, "$UNKOBIC s s", {}, 1, "input and output are the same file\n",
      Bytes{}, {{"s", kAaaabStream}}},
     {"standard output appended to the input", {{"s", kAaaabStream}}, "$UNKOBIC s >>s", {}, 1,
