@@ -1,8 +1,9 @@
 // measure IN OUT COMMAND [ARG...]: runs COMMAND with standard input from IN and
-// standard output to OUT ("-" leaves either as it is; OUT is created afresh),
-// and prints its wall time in seconds and its peak resident memory in KiB.
-// The output file is removed before the clock starts, so that no run pays for
-// freeing the pages of the previous run's output.
+// standard output to OUT ("-" leaves either as it is), and prints its wall time
+// in seconds and its peak resident memory in KiB. A file named as OUT is removed
+// before the clock starts, so that no run pays for freeing the pages of the
+// previous run's output; a command that writes a file of its own has it removed
+// by the caller.
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
