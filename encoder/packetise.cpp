@@ -205,8 +205,21 @@ std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* o
         end_bits &= end_bits - 1;
         if (first - s >= kMaxCount - 1 || last - first + 1 >= kMaxCount)
             break;  // a packet at the limit: the general case takes over from s
-        if (first > s)
-            o = put_literal(o, b, s, first - s, n);
+        // The literal before the stretch, if any, then the run. Most literals are
+        // short: two 16-byte pieces are copied whatever their length, and an empty
+        // literal is written too and then overwritten, so the common packets take
+        // no branch that the data decides.
+        const std::size_t literal = first - s;
+        if (s + 32 <= n) {
+            o[0] = static_cast<std::uint8_t>(literal);
+            copy16(o + 1, b + s);
+            copy16(o + 17, b + s + 16);
+            for (std::size_t k = 32; k < literal; k += 16)
+                copy16(o + 1 + k, b + s + k);
+            o += literal == 0 ? 0 : literal + 1;
+        } else if (literal > 0) {
+            o = put_literal(o, b, s, literal, n);
+        }
         o[0] = static_cast<std::uint8_t>(kRunFlag | (last - first + 1));
         o[1] = b[first];
         o += 2;
