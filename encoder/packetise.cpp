@@ -214,8 +214,11 @@ std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* o
             o[0] = static_cast<std::uint8_t>(literal);
             copy16(o + 1, b + s);
             copy16(o + 17, b + s + 16);
-            for (std::size_t k = 32; k < literal; k += 16)
-                copy16(o + 1 + k, b + s + k);
+            if (literal > 32) {  // the rest, the last piece flush with the literal's end
+                for (std::size_t k = 32; k + 16 < literal; k += 16)
+                    copy16(o + 1 + k, b + s + k);
+                copy16(o + 1 + literal - 16, b + s + literal - 16);
+            }
             o += literal == 0 ? 0 : literal + 1;
         } else if (literal > 0) {
             o = put_literal(o, b, s, literal, n);

@@ -1,0 +1,45 @@
+// Any bytes as a stream: the header check and the expander, driven in pieces
+// and into an output buffer whose sizes the first two bytes choose. The bytes
+// must be those of the plain expander, and never more than the format allows.
+#include "common/stream_format.h"
+#include "decoder/expand.h"
+#include "decoder/header.h"
+#include "fuzz/fuzz_check.h"
+#include "tests/reference_expander.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const std::size_t piece = 1 + data[0] * 3u;
+    const std::size_t out_size = kobic::kExpandMinOutput + data[1] * 5u;
+    const std::uint8_t* stream = data + 2;
+    const std::size_t length = size - 2;
+
+    const std::size_t header = std::min(length, kobic::kHeaderLength);
+    const kobic::HeaderCheck check = kobic::check_header({stream, header});
+    (void)check;
+    const std::vector<std::uint8_t> body(stream + header, stream + length);
+
+    std::vector<std::uint8_t> produced;
+    std::vector<std::uint8_t> out(out_size);
+    kobic::ExpandState state;
+    for (std::size_t at = 0; at < body.size();) {
+        const std::size_t end = std::min(body.size(), at + piece);
+        while (at < end) {
+            const kobic::ExpandResult r = kobic::expand({body.data() + at, end - at}, out, state);
+            // Each call makes progress: the output buffer is emptied before it.
+            FUZZ_CHECK(r.consumed > 0 && r.consumed <= end - at && r.produced <= out.size());
+            produced.insert(produced.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.produced));
+            at += r.consumed;
+        }
+    }
+    FUZZ_CHECK(produced.size() <= body.size() / 2 * kobic::kMaxCount);
+    FUZZ_CHECK(produced == kobic::reference::expand(body));
+    return 0;
+}

@@ -1,0 +1,21 @@
+// Any block of up to 512 bytes: the shipped packetiser gives exactly the packets
+// of the plain transcription of the block rules.
+#include "common/stream_format.h"
+#include "encoder/packetise.h"
+#include "fuzz/fuzz_check.h"
+#include "tests/reference_packetiser.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::size_t n = size < kobic::kBlockSize ? size : kobic::kBlockSize;
+    const std::vector<std::uint8_t> block(data, data + n);
+    std::vector<std::uint8_t> out(kobic::max_packed_size(n) + kobic::kPacketiseSlack);
+    out.resize(kobic::packetise_block(block, out.data()));
+    FUZZ_CHECK(out == kobic::reference::packetise_block(block));
+    FUZZ_CHECK(out.size() <= kobic::max_packed_size(n));
+    return 0;
+}
