@@ -33,6 +33,7 @@ done
 # Each command reads its input and writes the file "out", as a user would run it.
 declare -A cmd=(
   [cat]='cat IN'
+  [dd]='dd if=IN of=out bs=128K status=none'
   [kobic]='kobic IN out'
   [lz4-1]='lz4 -1 -q -f IN out'
   [zstd-1]='zstd -1 -q -f IN -o out'
@@ -40,7 +41,7 @@ declare -A cmd=(
   [lz4-d]='lz4 -d -q -f IN.lz4 out'
   [zstd-d]='zstd -d -q -f IN.zst -o out'
 )
-tools=(cat kobic lz4-1 zstd-1 unkobic lz4-d zstd-d)
+tools=(cat dd kobic lz4-1 zstd-1 unkobic lz4-d zstd-d)
 run() {  # run TOOL INPUT: prints seconds and peak KiB
   local line=${cmd[$1]//IN/$2}
   line=${line/#kobic/$kobic}
@@ -71,15 +72,16 @@ rm -f out
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v a="$1" 'BEGIN { printf "%.1f", a * 1000 }'; }
-echo "Medians of $rounds alternating runs, $mib MiB inputs in the page cache, ms."
+echo "Medians of $rounds alternating runs, $mib MiB inputs in the page cache, ms. cat copies in the"
+echo "kernel (copy_file_range); dd is a plain read and write copy through user space, 128 KiB a call."
 echo
-echo "| input | cat | kobic | kobic/cat | lz4 -1 | zstd -1 | unkobic | unkobic/cat | lz4 -d | zstd -d |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| input | cat | dd | kobic | kobic/cat | kobic/dd | lz4 -1 | zstd -1 | unkobic | unkobic/cat | unkobic/dd | lz4 -d | zstd -d |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for f in "${inputs[@]}"; do
-  c=${time[$f,cat]}
-  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' $f "$(ms $c)" \
-    "$(ms ${time[$f,kobic]})" "$(ratio ${time[$f,kobic]} $c)" "$(ms ${time[$f,lz4-1]})" "$(ms ${time[$f,zstd-1]})" \
-    "$(ms ${time[$f,unkobic]})" "$(ratio ${time[$f,unkobic]} $c)" "$(ms ${time[$f,lz4-d]})" "$(ms ${time[$f,zstd-d]})"
+  c=${time[$f,cat]} d=${time[$f,dd]} k=${time[$f,kobic]} u=${time[$f,unkobic]}
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' $f "$(ms $c)" "$(ms $d)" \
+    "$(ms $k)" "$(ratio $k $c)" "$(ratio $k $d)" "$(ms ${time[$f,lz4-1]})" "$(ms ${time[$f,zstd-1]})" \
+    "$(ms $u)" "$(ratio $u $c)" "$(ratio $u $d)" "$(ms ${time[$f,lz4-d]})" "$(ms ${time[$f,zstd-d]})"
 done
 echo
 echo "Peak resident memory over these runs: kobic ${mem[kobic]} KiB, unkobic ${mem[unkobic]} KiB."

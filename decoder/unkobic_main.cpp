@@ -15,7 +15,8 @@
 
 namespace {
 
-// Sizes chosen by measurement (bench/README.md).
+// Chosen by measurement (docs/performance.md): larger buffers gain little more and
+// take the peak memory towards 3 MiB.
 constexpr std::size_t kInputBufferSize = 256 * 1024;
 constexpr std::size_t kOutputBufferSize = 512 * 1024;
 std::uint8_t input_buffer[kInputBufferSize];

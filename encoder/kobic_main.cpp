@@ -12,9 +12,10 @@
 
 namespace {
 
-// Sizes chosen by measurement (bench/README.md): smaller reads cost more system
-// calls, larger ones fall out of the caches.
-constexpr std::size_t kInputBufferSize = 256 * 1024;
+// Chosen by measurement (docs/performance.md): a system call costs about as much
+// as packetising tens of KiB, so reads are large; the two buffers keep the peak
+// memory near 2 MiB.
+constexpr std::size_t kInputBufferSize = 512 * 1024;
 std::uint8_t input_buffer[kInputBufferSize];
 std::uint8_t packet_buffer[kobic::packed_capacity(kInputBufferSize)];
 
