@@ -81,11 +81,12 @@ void create_output(int argc, char** argv)
         fail(same_file);
     struct stat st;
     if (fstat(output_fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        output_to_remove = argv[2];
         // A file that is empty already is left alone: truncating it anyway can
-        // make some filesystems flush it at close.
+        // make some filesystems flush it at close. A file that could not be
+        // truncated still holds its bytes, and is not removed.
         if (st.st_size != 0 && ftruncate(output_fd, 0) != 0)
             fail("can't create %s\n", argv[2]);
+        output_to_remove = argv[2];
         output_sparse = true;
         if (st.st_blksize >= 512 && st.st_blksize <= (1 << 20))
             sparse_block = static_cast<std::size_t>(st.st_blksize);
