@@ -16,8 +16,11 @@ int input_fd = 0;
 int output_fd = 1;
 const char* input_label = "standard input";
 const char* output_label = "standard output";
-// The named output file this run created or truncated; removed if the run fails.
+// The named output file this run created or truncated, which a failed run must
+// not leave holding a stream cut short: removed when the name is the file
+// itself, emptied when the name is a link to it (removing would take the link).
 const char* output_to_remove = nullptr;
+bool output_is_link = false;
 
 // Holes: only in a named regular file, in blocks of its filesystem.
 bool output_sparse = false;
@@ -86,6 +89,9 @@ void create_output(int argc, char** argv)
         // truncated still holds its bytes, and is not removed.
         if (st.st_size != 0 && ftruncate(output_fd, 0) != 0)
             fail("can't create %s\n", argv[2]);
+        struct stat named;
+        output_is_link = lstat(argv[2], &named) != 0 || !S_ISREG(named.st_mode) || named.st_ino != st.st_ino ||
+                         named.st_dev != st.st_dev;
         output_to_remove = argv[2];
         output_sparse = true;
         if (st.st_blksize >= 512 && st.st_blksize <= (1 << 20))
@@ -192,8 +198,12 @@ void write_output_sparse(std::span<const std::uint8_t> bytes)
 void fail(const char* format, const char* argument)
 {
     dprintf(2, format, argument);
-    if (output_to_remove != nullptr)
-        unlink(output_to_remove);
+    if (output_to_remove != nullptr) {
+        if (output_is_link)
+            (void)ftruncate(output_fd, 0);
+        else
+            unlink(output_to_remove);
+    }
     _exit(1);
 }
 
