@@ -206,15 +206,17 @@ std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* o
         if (first - s >= kMaxCount - 1 || last - first + 1 >= kMaxCount)
             break;  // a packet at the limit: the general case takes over from s
         // The literal before the stretch, if any, then the run. Most literals are
-        // short: one 16-byte piece is copied whatever their length, and an empty
+        // short: two 16-byte pieces are copied whatever their length, and an empty
         // literal is written too and then overwritten, so that the common packets
-        // take no branch that the data decides.
+        // take no branch that the data decides (measured: one piece and a branch
+        // on longer literals costs 10 % more on text).
         const std::size_t literal = first - s;
-        if (s + 16 <= n) {
+        if (s + 32 <= n) {
             o[0] = static_cast<std::uint8_t>(literal);
             copy16(o + 1, b + s);
-            if (literal > 16) {  // the rest, the last piece flush with the literal's end
-                for (std::size_t k = 16; k + 16 < literal; k += 16)
+            copy16(o + 17, b + s + 16);
+            if (literal > 32) {  // the rest, the last piece flush with the literal's end
+                for (std::size_t k = 32; k + 16 < literal; k += 16)
                     copy16(o + 1 + k, b + s + k);
                 copy16(o + 1 + literal - 16, b + s + literal - 16);
             }

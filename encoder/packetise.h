@@ -9,7 +9,7 @@ namespace kobic {
 
 // Packets are copied in wide pieces that may overrun their end: the output holds
 // this many bytes more than the packets need. What lies there afterwards is junk.
-inline constexpr std::size_t kPacketiseSlack = 32;
+inline constexpr std::size_t kPacketiseSlack = 48;
 
 // Packetises one block of 1 to 512 bytes on its own, writing its packets to
 // `out`, which holds at least max_packed_size(block.size()) + kPacketiseSlack
