@@ -12,27 +12,33 @@
 namespace kobic {
 namespace {
 
-// Stores n bytes (at most 127) in 16-byte pieces, at least two; up to 31 more bytes are written.
+// The lengths decide how many pieces are stored before the first branch on the
+// length: most runs fit in one piece, most literals in four (measured on text,
+// binaries and images; the worst case, all packets of 1 or 2, prefers fewer).
+
+// Stores n bytes (at most 127) in 16-byte pieces; up to 15 more bytes are written.
 void fill16(std::uint8_t* out, std::uint8_t value, std::size_t n)
 {
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi8(static_cast<char>(value));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), v);
-    for (std::size_t k = 32; k < n; k += 16)
+    for (std::size_t k = 16; k < n; k += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v);
 #else
     std::memset(out, value, kExpandMinOutput);
 #endif
 }
 
-// Copies n bytes (at most 127) in 16-byte pieces, at least two; up to 31 more bytes are read and written.
+// Copies n bytes (at most 127) in 16-byte pieces, at least four; up to 63 more
+// bytes are read and written.
 void copy16(std::uint8_t* out, const std::uint8_t* in, std::size_t n)
 {
 #if defined(__SSE2__)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)));
-    for (std::size_t k = 32; k < n; k += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 48)));
+    for (std::size_t k = 64; k < n; k += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)));
 #else
     std::memcpy(out, in, kExpandMinOutput);
