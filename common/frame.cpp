@@ -110,18 +110,6 @@ std::size_t read_input(std::span<std::uint8_t> buffer)
     }
 }
 
-std::size_t read_input_full(std::span<std::uint8_t> buffer)
-{
-    std::size_t have = 0;
-    while (have < buffer.size()) {
-        const std::size_t got = read_input(buffer.subspan(have));
-        if (got == 0)
-            break;
-        have += got;
-    }
-    return have;
-}
-
 void write_output(std::span<const std::uint8_t> bytes)
 {
     while (!bytes.empty()) {

@@ -25,9 +25,6 @@ void create_output(int argc, char** argv);
 // A failed read ends the run with "can't read NAME".
 std::size_t read_input(std::span<std::uint8_t> buffer);
 
-// Reads until the buffer is full or the input ends; returns the bytes read.
-std::size_t read_input_full(std::span<std::uint8_t> buffer);
-
 // Writes every byte, retrying short and interrupted writes. A failed write
 // ends the run with "can't write NAME".
 void write_output(std::span<const std::uint8_t> bytes);
