@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,15 @@ void hold_closed_standard_descriptors()
             // handed out on the standard descriptors.
             _exit(1);
         }
+    }
+}
+
+// A descriptor that the caller left non-blocking says "try again" instead of
+// waiting; wait for it here, as a blocking one would.
+void wait_until_ready(int fd, short events)
+{
+    pollfd p{fd, events, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
     }
 }
 
@@ -105,7 +115,9 @@ std::size_t read_input(std::span<std::uint8_t> buffer)
         const ssize_t got = read(input_fd, buffer.data(), buffer.size());
         if (got >= 0)
             return static_cast<std::size_t>(got);
-        if (errno != EINTR)
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            wait_until_ready(input_fd, POLLIN);
+        else if (errno != EINTR)
             fail("can't read %s\n", input_label);
     }
 }
@@ -116,6 +128,8 @@ void write_output(std::span<const std::uint8_t> bytes)
         const ssize_t put = write(output_fd, bytes.data(), bytes.size());
         if (put > 0) {
             bytes = bytes.subspan(static_cast<std::size_t>(put));
+        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            wait_until_ready(output_fd, POLLOUT);
         } else if (put == 0 || errno != EINTR) {
             fail("can't write %s\n", output_label);
         }

@@ -15,7 +15,8 @@ namespace kobic::test {
 struct CliCase {
     const char* name;
     std::vector<std::pair<std::string, Bytes>> files;  // present before the run
-    // A bash command line; $KOBIC and $UNKOBIC name the programs.
+    // A bash command line; $KOBIC and $UNKOBIC name the programs, and
+    // $NONBLOCKING runs a command with non-blocking standard streams.
     std::string command;
     Bytes stdin_bytes;
     int status;

@@ -63,6 +63,11 @@ const CliCase kCases[] = {
      "{ head -c 3 s; sleep 0.05; tail -c +4 s | head -c 4; sleep 0.05; tail -c +8 s; } | $UNKOBIC", {}, 0, "",
      kAaaab, {}},
 
+    {"non-blocking pipes in and out", {{"s", kLargeStream}, {"expected", kLarge}},
+     "{ sleep 0.1; cat s; } | $NONBLOCKING $UNKOBIC | { sleep 0.1; cat; } | cmp - expected && "
+     "{ sleep 0.1; cat expected; } | $NONBLOCKING $KOBIC | { sleep 0.1; $UNKOBIC; } | cmp - expected && echo same",
+     {}, 0, "", text("same\n"), {}},
+
     // Files, and what a failure leaves behind.
     {"named input and output", {{"s", kLargeStream}}, "$UNKOBIC s out", {}, 0, "", Bytes{}, {{"out", kLarge}}},
     {"bad header leaves an existing output", {{"in", kNotKobic}, {"out", kKeep}}, "$UNKOBIC in out", {}, 1, kSorry,
