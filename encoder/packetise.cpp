@@ -220,7 +220,7 @@ std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* o
                     copy16(o + 1 + k, b + s + k);
                 copy16(o + 1 + literal - 16, b + s + literal - 16);
             }
-            o += literal == 0 ? 0 : literal + 1;
+            o += literal + static_cast<std::size_t>(literal != 0);
         } else if (literal > 0) {
             o = put_literal(o, b, s, literal, n);
         }
