@@ -3,8 +3,8 @@
 // The input is the first argument or standard input, the output the second
 // argument or standard output; later arguments are ignored. Every failure prints
 // one fixed message to standard error and ends the process with status 1; a named
-// output file that the run created or truncated is removed first, so a failed run
-// never leaves a stream cut short behind.
+// output file that the run created or truncated is removed first (emptied when it
+// was named through a link), so a failed run never leaves a stream cut short behind.
 #pragma once
 
 #include <cstddef>
