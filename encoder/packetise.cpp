@@ -123,10 +123,11 @@ std::uint8_t* put_literal(std::uint8_t* out, const std::uint8_t* block, std::siz
     return out + count;
 }
 
-// The general case, from byte s in the given mode to the block's end.
+// The general case, from byte s, in literal mode, to the block's end.
 std::uint8_t* packetise_from(const std::uint8_t* b, std::size_t n, const PairMask pairs, std::size_t s,
-                             bool run_mode, std::uint8_t* o)
+                             std::uint8_t* o)
 {
+    bool run_mode = false;
     while (s < n) {
         if (!run_mode) {
             const std::size_t pair = next_set(pairs, s, n);
@@ -229,7 +230,7 @@ std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* o
         o += 2;
         s = last + 1;
     }
-    return static_cast<std::size_t>(packetise_from(b, n, pairs, s, false, o) - out);
+    return static_cast<std::size_t>(packetise_from(b, n, pairs, s, o) - out);
 }
 
 std::size_t packetise_blocks(std::span<const std::uint8_t> input, std::uint8_t* out)
