@@ -58,9 +58,9 @@ Bytes binary_input(std::size_t size)
     return from_files(
         {"/usr/bin", "/usr/lib/x86_64-linux-gnu"}, size,
         [](const std::filesystem::path& p, std::uintmax_t bytes) {
-            return bytes > 100 * 1024 && p.parent_path().filename() != "x86_64-linux-gnu"
-                       ? true
-                       : bytes > 100 * 1024 && p.string().find(".so") != std::string::npos;
+            // Executables, and of the libraries the shared ones.
+            const bool library_folder = p.parent_path().filename() == "x86_64-linux-gnu";
+            return bytes > 100 * 1024 && (!library_folder || p.filename().string().find(".so") != std::string::npos);
         },
         random_input);
 }
