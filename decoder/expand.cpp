@@ -1,11 +1,12 @@
 #include "decoder/expand.h"
 
+#include "common/simd.h"
 #include "common/stream_format.h"
 
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if KOBIC_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -19,7 +20,7 @@ namespace {
 // Stores n bytes (at most 127) in 16-byte pieces; up to 15 more bytes are written.
 void fill16(std::uint8_t* out, std::uint8_t value, std::size_t n)
 {
-#if defined(__SSE2__)
+#if KOBIC_SSE2
     const __m128i v = _mm_set1_epi8(static_cast<char>(value));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
     for (std::size_t k = 16; k < n; k += 16)
@@ -33,7 +34,7 @@ void fill16(std::uint8_t* out, std::uint8_t value, std::size_t n)
 // bytes are read and written.
 void copy16(std::uint8_t* out, const std::uint8_t* in, std::size_t n)
 {
-#if defined(__SSE2__)
+#if KOBIC_SSE2
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32)));

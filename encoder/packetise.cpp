@@ -17,9 +17,11 @@
 // generated blocks.
 #include "encoder/packetise.h"
 
+#include "common/simd.h"
+
 #include <cstring>
 
-#if defined(__SSE2__)
+#if KOBIC_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -42,7 +44,7 @@ void find_pairs(const std::uint8_t* block, std::size_t n, PairMask mask)
 {
     for (std::size_t w = 0; w < kMaskWords; ++w)
         mask[w] = 0;
-#if defined(__SSE2__)
+#if KOBIC_SSE2
     if (n >= 17) {
         const auto pairs_at = [block](std::size_t at) {
             const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
@@ -96,7 +98,7 @@ std::size_t next_clear(const PairMask mask, std::size_t from)
 
 void copy16(std::uint8_t* to, const std::uint8_t* from)
 {
-#if defined(__SSE2__)
+#if KOBIC_SSE2
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
 #else
     std::memcpy(to, from, 16);
