@@ -176,7 +176,7 @@ void write_output_sparse(std::span<const std::uint8_t> bytes)
         std::size_t data = 0;
         std::uint64_t at = output_offset;
         while (data < bytes.size()) {
-            const std::size_t piece = std::min(bytes.size() - data, sparse_block - at % sparse_block);
+            const std::size_t piece = std::min(bytes.size() - data, sparse_block - static_cast<std::size_t>(at % sparse_block));
             if (piece == sparse_block && all_zero(bytes.subspan(data, piece)))
                 break;
             data += piece;

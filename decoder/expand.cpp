@@ -26,6 +26,7 @@ void fill16(std::uint8_t* out, std::uint8_t value, std::size_t n)
     for (std::size_t k = 16; k < n; k += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), v);
 #else
+    (void)n;  // one 128-byte store covers every count
     std::memset(out, value, kExpandMinOutput);
 #endif
 }
@@ -42,6 +43,7 @@ void copy16(std::uint8_t* out, const std::uint8_t* in, std::size_t n)
     for (std::size_t k = 64; k < n; k += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)));
 #else
+    (void)n;  // one 128-byte copy covers every count
     std::memcpy(out, in, kExpandMinOutput);
 #endif
 }

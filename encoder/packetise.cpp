@@ -32,12 +32,14 @@ constexpr std::size_t kMaskWords = kBlockSize / 64;
 
 using PairMask = std::uint64_t[kMaskWords];
 
+#if KOBIC_SSE2
 void set_pair_bits(PairMask mask, std::size_t at, std::uint64_t bits)
 {
     mask[at / 64] |= bits << (at % 64);
     if (at % 64 != 0 && at / 64 + 1 < kMaskWords)
         mask[at / 64 + 1] |= bits >> (64 - at % 64);
 }
+#endif
 
 // Bit j: block[j] == block[j + 1], for j + 1 < n; every later bit is clear.
 void find_pairs(const std::uint8_t* block, std::size_t n, PairMask mask)
