@@ -4,8 +4,10 @@
 // KOBIC stream leaves an existing output as it was. Packets run freely across
 // reads; the expanded bytes collect in a large buffer that is written when it
 // fills and before every read, so output is never held back by a slow input.
-// Into a named regular file, blocks of zeros become holes.
+// Into a named regular file, blocks of zeros become holes. A stream that ends
+// inside a packet was cut: what it holds is written, and the run fails.
 #include "common/frame.h"
+#include "common/output_file.h"
 #include "common/stream_format.h"
 #include "decoder/expand.h"
 #include "decoder/header.h"
@@ -68,5 +70,7 @@ int main(int argc, char** argv)
         if (have == 0)
             break;
     }
+    if (state.run_pending || state.literal_left > 0)
+        fail("unexpected end of %s\n", input_name());
     finish();
 }

@@ -4,6 +4,7 @@
 #include "tests/test_bytes.h"
 
 #include <random>
+#include <string>
 
 namespace kobic::test {
 
@@ -21,6 +22,32 @@ inline Bytes mixed_input(std::size_t size, unsigned seed = 1)
     }
     out.resize(size);
     return out;
+}
+
+// Shell functions for the signal cases. signal_run SIG FEED READY COMMAND runs
+// COMMAND in the background reading the FIFO f, feeds it the first 5000 bytes of
+// the file FEED, waits until the condition READY holds, then sends SIG and
+// prints the signal's name and the status. Job control gives the background
+// command the signals' default actions; the shell's reports on its jobs go to
+// /dev/null, the command's standard error to the case's (descriptor 4).
+inline const std::string kSignalRun = R"(
+set -m; mkfifo f; exec 4>&2 2>/dev/null
+signal_run() {
+  eval "$4 2>&4 &"; local pid=$!
+  exec 3>f
+  head -c 5000 "$2" >&3
+  until eval "$3"; do sleep 0.01; done
+  kill -$1 $pid; wait $pid; echo "$1 $?"
+  exec 3>&-
+}
+)";
+
+// Prints "holes" when the file named out takes no more blocks on disk than a
+// copy of REFERENCE with every aligned block of zeros left as a hole.
+inline std::string as_sparse_as(const std::string& reference)
+{
+    return "cp --sparse=always " + reference + " sparse.ref && [ $(stat -c %b out) -le $(stat -c %b sparse.ref) ] "
+           "&& echo holes || { stat -c '%b %n' out sparse.ref; echo full; }";
 }
 
 }  // namespace kobic::test

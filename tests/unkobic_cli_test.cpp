@@ -37,6 +37,33 @@ const Bytes kZerosStream = stream(reference::packetise(repeat(0, 1 << 21)));
 // Prints whether the file takes less than half its length on disk.
 const std::string kHoley = "[ $(( $(stat -c %b out) * 512 * 2 )) -lt $(stat -c %s out) ] && echo holes || echo full";
 
+const Bytes kCutAfterRun = stream(bytes({0x02, 0x41, 0x42, 0x85}));
+const Bytes kCutInLiteral = stream(bytes({0x82, 0x41, 0x04, 0x42, 0x43}));
+
+// Literals of 127 bytes, cut inside one that lies past the first reads.
+Bytes long_literals(std::size_t whole, std::size_t extra)
+{
+    Bytes packets;
+    for (std::size_t k = 0; k < whole; ++k) {
+        packets.push_back(0x7F);
+        const Bytes body = ascending(static_cast<int>(k), 127);
+        packets.insert(packets.end(), body.begin(), body.end());
+    }
+    packets.push_back(0x7F);
+    const Bytes part = ascending(static_cast<int>(whole), extra);
+    packets.insert(packets.end(), part.begin(), part.end());
+    return packets;
+}
+const Bytes kLongCut = stream(long_literals(2060, 50));
+const Bytes kLongCutOutput = [] {
+    Bytes out;
+    for (std::size_t k = 0; k <= 2060; ++k) {
+        const Bytes body = ascending(static_cast<int>(k), k < 2060 ? 127 : 50);
+        out.insert(out.end(), body.begin(), body.end());
+    }
+    return out;
+}();
+
 const std::string kVersion10Warning = "Warning: encoded with version 1.0, decoding with version 0.1\n";
 const std::string kVersion00Warning = "Warning: encoded with version 0.0, decoding with version 0.1\n";
 const std::string kSorry = "Sorry, this is not a KOBICoded file\n";
@@ -55,8 +82,21 @@ const CliCase kCases[] = {
      text("AA"), {}},
     {"five bytes: the magic alone", {}, "$UNKOBIC", with_bit7("KOBIC"), 0, kVersion00Warning, Bytes{}, {}},
     {"counts of 0", {}, "$UNKOBIC", stream(bytes({0x00, 0x80, 0x41, 0x01, 0x42, 0x00})), 0, "", text("B"), {}},
-    {"cut after a run control byte", {}, "$UNKOBIC", stream(bytes({0x02, 0x41, 0x42, 0x85})), 0, "", text("AB"), {}},
-    {"cut inside a literal", {}, "$UNKOBIC", stream(bytes({0x82, 0x41, 0x04, 0x42, 0x43})), 0, "", text("AABC"), {}},
+
+    // A stream that ends inside a packet was cut: what it holds still comes out
+    // to standard output, but the run fails, and a named output is removed.
+    {"cut after a run control byte", {}, "$UNKOBIC", kCutAfterRun, 1, "unexpected end of standard input\n",
+     text("AB"), {}},
+    {"cut inside a literal", {}, "$UNKOBIC", kCutInLiteral, 1, "unexpected end of standard input\n", text("AABC"),
+     {}},
+    {"cut inside a literal into a named output", {{"s", kCutInLiteral}, {"out", kKeep}}, "$UNKOBIC s out", {}, 1,
+     "unexpected end of s\n", Bytes{}, {{"out", std::nullopt}}},
+    {"cut after a run control byte into a named output", {{"s", kCutAfterRun}}, "$UNKOBIC s out", {}, 1,
+     "unexpected end of s\n", Bytes{}, {{"out", std::nullopt}}},
+    {"cut inside a literal after many reads", {{"s", kLongCut}}, "$UNKOBIC s", {}, 1, "unexpected end of s\n",
+     kLongCutOutput, {}},
+    {"a stream cut on a packet boundary is complete", {}, "$UNKOBIC", stream(bytes({0x82, 0x41, 0x02, 0x42, 0x43})),
+     0, "", text("AABC"), {}},
     {"run control byte at the end of a read", {{"s", kRunAtReadEnd}},
      "{ head -c 520 s; sleep 0.05; tail -c +521 s; } | $UNKOBIC", {}, 0, "", kRunAtReadEndOutput, {}},
     {"header handed over in pieces", {{"s", kAaaabStream}},
@@ -89,8 +129,12 @@ const CliCase kCases[] = {
     {"closed standard output", {{"s", kAaaabStream}}, "$UNKOBIC s >&-", {}, 1, "can't write standard output\n",
      std::nullopt, {}},
     {"reader that stops early, SIGPIPE ignored", {{"s", kLargeStream}},
-     "trap '' PIPE; $UNKOBIC s | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}", {}, 1,
-     "can't write standard output\n", Bytes{}, {}},
+     "trap '' PIPE; for i in $(seq 12); do cat s 2>/dev/null; done | $UNKOBIC | head -c 10 >/dev/null; "
+     "exit ${PIPESTATUS[1]}",
+     {}, 1, "can't write standard output\n", Bytes{}, {}},
+    {"reader that stops early, SIGPIPE at its default", {{"s", kLargeStream}},
+     "for i in $(seq 12); do cat s 2>/dev/null; done | $UNKOBIC | head -c 10 >/dev/null; echo ${PIPESTATUS[1]}",
+     {}, 0, "", text("141\n"), {}},
     {"a failed write removes the partial output", {{"s", kLargeStream}, {"out", kKeep}},
      "trap '' XFSZ; ulimit -f 64; $UNKOBIC s out", {}, 1, "can't write out\n", Bytes{}, {{"out", std::nullopt}}},
     {"zeros become holes in a named output", {{"s", kSparseStream}, {"expected", kSparse}},
@@ -103,6 +147,39 @@ const CliCase kCases[] = {
      "can't write out\n", Bytes{}, {{"out", std::nullopt}}},
     {"a failure to set the length", {{"s", kZerosStream}}, "trap '' XFSZ; ulimit -f 64; $UNKOBIC s out", {}, 1,
      "can't write out\n", Bytes{}, {{"out", std::nullopt}}},
+    {"a file of zeros comes back with no block allocated", {},
+     "truncate -s 64M z && $KOBIC z z.kob && $UNKOBIC z.kob out && cmp out z && stat -c %b out", {}, 0, "",
+     text("0\n"), {}},
+    {"zeros with data come back as sparse as a sparse copy", {},
+     "truncate -s 40M z && for at in 1 4097 1048575 5000000 33554432; do printf 'data' | "
+     "dd of=z bs=1 seek=$at conv=notrunc status=none; done && $KOBIC z z.kob && $UNKOBIC z.kob out && cmp out z && " +
+         as_sparse_as("z"),
+     {}, 0, "", text("holes\n"), {}},
+
+    // However a run ends, a named output holds all it should or nothing.
+    {"a signal removes a new output", {{"s", kLargeStream}},
+     kSignalRun + "for s in INT TERM HUP; do signal_run $s s '[ -s out ]' '$UNKOBIC f out'; "
+                  "[ -e out ] && echo left || echo gone; done",
+     {}, 0, "", text("INT 130\ngone\nTERM 143\ngone\nHUP 129\ngone\n"), {}},
+    {"a signal removes an output it truncated", {{"s", kLargeStream}, {"expected", kLarge}},
+     kSignalRun + "for s in INT TERM HUP; do echo keep >out; "
+                  "signal_run $s s 'cmp -s -n 64 out expected' '$UNKOBIC f out'; "
+                  "[ -e out ] && echo left || echo gone; done",
+     {}, 0, "", text("INT 130\ngone\nTERM 143\ngone\nHUP 129\ngone\n"), {}},
+    {"a signal leaves standard output alone", {{"s", kLargeStream}},
+     kSignalRun + "for s in INT TERM HUP; do signal_run $s s '[ -s o ]' '$UNKOBIC f >o'; "
+                  "[ -s o ] && echo kept; rm o; done",
+     {}, 0, "", text("INT 130\nkept\nTERM 143\nkept\nHUP 129\nkept\n"), {}},
+    {"a file-size limit with SIGXFSZ at its default", {{"s", kLargeStream}, {"out", kKeep}},
+     "ulimit -f 64; $UNKOBIC s out", {}, 1, "can't write out\n", Bytes{}, {{"out", std::nullopt}}},
+    {"a failed write empties a second hard link", {{"s", kLargeStream}, {"out", kKeep}},
+     "ln out other; ulimit -f 64; $UNKOBIC s out", {}, 1, "can't write out\n", Bytes{},
+     {{"out", std::nullopt}, {"other", Bytes{}}}},
+    {"standard output closed, /dev/stdout named as output", {{"s", kAaaabStream}}, "$UNKOBIC s /dev/stdout >&-",
+     {}, 1, "can't create /dev/stdout\n", std::nullopt, {}},
+    {"standard input closed, /dev/stdin named as input", {}, "$UNKOBIC /dev/stdin out <&-", {}, 1,
+     "can't open /dev/stdin\n", Bytes{}, {{"out", std::nullopt}}},
+
     {"the same name twice", {{"s", kAaaabStream}}, "$UNKOBIC s s", {}, 1, "input and output are the same file\n",
      Bytes{}, {{"s", kAaaabStream}}},
     {"standard output appended to the input", {{"s", kAaaabStream}}, "$UNKOBIC s >>s", {}, 1,
