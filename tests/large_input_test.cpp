@@ -18,9 +18,9 @@ TEST(LargeInput, PastFourGibibytesThroughPipes)
         head -c 100000 "$KOBIC" >>big
         /usr/bin/time -f %M -o kobic.kib "$KOBIC" big | /usr/bin/time -f %M -o unkobic.kib "$UNKOBIC" | cmp - big
         echo same
-        [ "$(cat kobic.kib)" -lt 3072 ] && [ "$(cat unkobic.kib)" -lt 3072 ] && echo "under 3 MiB"
+        [ "$(cat kobic.kib)" -lt 8192 ] && [ "$(cat unkobic.kib)" -lt 8192 ] && echo "under 8 MiB"
         rm big)sh";
-    check_case({"past 4 GiB", {}, script, {}, 0, "", text("same\nunder 3 MiB\n"), {}});
+    check_case({"past 4 GiB", {}, script, {}, 0, "", text("same\nunder 8 MiB\n"), {}});
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include "encoder/encode_workers.h"
+
+#include "common/output_file.h"
+#include "common/stream_format.h"
+#include "encoder/packetise.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <sched.h>
+#include <thread>
+
+namespace kobic {
+namespace {
+
+// Chosen by measurement (docs/performance.md): a system call costs about as much
+// as packetising tens of KiB, so reads are large; a worker's two buffers take
+// about 1.2 MiB.
+constexpr std::size_t kChunkSize = 512 * 1024;
+constexpr std::size_t kPacketCapacity = packed_capacity(kChunkSize);
+
+alignas(64) std::uint8_t input_buffers[kMaxWorkers][kChunkSize];
+alignas(64) std::uint8_t packet_buffers[kMaxWorkers][kPacketCapacity];
+
+// The packets of a block of zeros (ten bytes), which every block in a hole gets,
+// and how many hole blocks one chunk's packet buffer takes.
+std::uint8_t zero_block_packets[32];
+std::size_t zero_block_length = 0;
+std::uint64_t max_hole_blocks = 1;
+
+// Reading is one worker at a time, in input order; each chunk gets the next
+// number, and chunks are written in that order.
+std::mutex read_mutex;
+bool input_done = false;
+std::uint64_t chunks_read = 1;  // chunk 0 is read before the workers start
+
+std::mutex write_mutex;
+std::condition_variable write_turn;
+std::uint64_t next_to_write = 0;
+bool several_workers = false;
+
+std::size_t packetise_chunk(std::size_t w, InputChunk chunk)
+{
+    std::uint8_t* const out = packet_buffers[w];
+    if (chunk.hole_blocks == 0)
+        return packetise_blocks(std::span(input_buffers[w], chunk.data), out);
+    for (std::uint64_t k = 0; k < chunk.hole_blocks; ++k)
+        std::memcpy(out + k * zero_block_length, zero_block_packets, zero_block_length);
+    return static_cast<std::size_t>(chunk.hole_blocks) * zero_block_length;
+}
+
+void write_in_turn(std::uint64_t index, std::span<const std::uint8_t> packets)
+{
+    if (!several_workers) {
+        write_output(packets);
+        return;
+    }
+    {
+        std::unique_lock lock(write_mutex);
+        write_turn.wait(lock, [index] { return next_to_write == index; });
+    }
+    write_output(packets);
+    {
+        std::lock_guard lock(write_mutex);
+        ++next_to_write;
+    }
+    write_turn.notify_all();
+}
+
+bool is_end(InputChunk chunk) { return chunk.hole_blocks == 0 && chunk.data == 0; }
+
+// Takes the next chunk into worker w's buffer; false once the input has ended.
+bool next_chunk(std::size_t w, InputChunk& chunk, std::uint64_t& index)
+{
+    std::lock_guard lock(read_mutex);
+    if (input_done)
+        return false;
+    chunk = read_chunk(input_buffers[w], max_hole_blocks);
+    index = chunks_read++;
+    input_done = is_end(chunk);
+    return !input_done;
+}
+
+void work(std::size_t w, InputChunk chunk, std::uint64_t index)
+{
+    if (w != 0 && !next_chunk(w, chunk, index))
+        return;
+    do {
+        write_in_turn(index, std::span(packet_buffers[w], packetise_chunk(w, chunk)));
+    } while (next_chunk(w, chunk, index));
+}
+
+}  // namespace
+
+std::size_t worker_count()
+{
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0)
+        return 1;
+    const auto cores = static_cast<std::size_t>(CPU_COUNT(&cpus));
+    return cores < 1 ? 1 : cores < kMaxWorkers ? cores : kMaxWorkers;
+}
+
+InputChunk read_first_chunk()
+{
+    static const std::uint8_t zeros[kBlockSize] = {};
+    zero_block_length = packetise_block(zeros, zero_block_packets);
+    max_hole_blocks = (kPacketCapacity - kPacketiseSlack) / zero_block_length;
+    return read_chunk(input_buffers[0], max_hole_blocks);
+}
+
+void encode_chunks(std::size_t workers, InputChunk first)
+{
+    input_done = is_end(first);
+    if (input_done)
+        return;
+    several_workers = workers > 1;
+    std::thread threads[kMaxWorkers - 1];
+    std::size_t started = 0;
+    for (; started + 1 < workers; ++started) {
+        try {
+            threads[started] = std::thread(work, started + 1, InputChunk{}, std::uint64_t{0});
+        } catch (...) {
+            break;  // fewer workers do the same work
+        }
+    }
+    work(0, first, 0);
+    for (std::size_t t = 0; t < started; ++t)
+        threads[t].join();
+}
+
+}  // namespace kobic
