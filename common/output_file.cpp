@@ -224,6 +224,10 @@ void write_output_sparse(std::span<const std::uint8_t> bytes)
     }
 }
 
+bool output_keeps_holes() { return output_sparse; }
+
+void write_output_zeros(std::uint64_t count) { pending_zeros += count; }
+
 void clean_up_output()
 {
     if (!cleanup_armed)

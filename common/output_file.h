@@ -39,6 +39,13 @@ void write_output(std::span<const std::uint8_t> bytes);
 // finish() gives the file its length. The file reads back the same.
 void write_output_sparse(std::span<const std::uint8_t> bytes);
 
+// True when the output is a named regular file, where zeros become holes.
+bool output_keeps_holes();
+
+// Adds `count` zero bytes to an output that keeps holes, without writing them:
+// like write_output_sparse of that many zeros.
+void write_output_zeros(std::uint64_t count);
+
 // Applies the cleanup rules above, once. Async-signal-safe.
 void clean_up_output();
 

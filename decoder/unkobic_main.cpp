@@ -2,27 +2,27 @@
 //
 // The header is checked before the output is created, so input that is not a
 // KOBIC stream leaves an existing output as it was. Packets run freely across
-// reads; the expanded bytes collect in a large buffer that is written when it
-// fills and before every read, so output is never held back by a slow input.
-// Into a named regular file, blocks of zeros become holes. A stream that ends
+// reads; the expanded bytes collect in large buffers that are handed to the
+// writer (decoder/write_behind.h) when they fill and before every read, so
+// output is never held back by a slow input. Into a named regular file, blocks
+// of zeros become holes. A stream that ends
 // inside a packet was cut: what it holds is written, and the run fails.
+#include "common/cores.h"
 #include "common/frame.h"
 #include "common/output_file.h"
 #include "common/stream_format.h"
 #include "decoder/expand.h"
 #include "decoder/header.h"
+#include "decoder/write_behind.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// Chosen by measurement (docs/performance.md): larger buffers gain little more and
-// take the peak memory towards 3 MiB.
+// Chosen by measurement (docs/performance.md).
 constexpr std::size_t kInputBufferSize = 256 * 1024;
-constexpr std::size_t kOutputBufferSize = 512 * 1024;
 std::uint8_t input_buffer[kInputBufferSize];
-std::uint8_t output_buffer[kOutputBufferSize];
 
 }  // namespace
 
@@ -49,20 +49,20 @@ int main(int argc, char** argv)
         dprintf(2, "Warning: encoded with version %3.1lf, decoding with version %3.1lf\n", header.version, kVersion);
 
     ExpandState state;
+    std::span<std::uint8_t> out = start_writing(usable_cores() > 1);
     std::size_t filled = 0;
     for (;;) {
         while (at < have) {
-            const ExpandResult r = expand(std::span(input_buffer + at, have - at),
-                                          std::span(output_buffer + filled, kOutputBufferSize - filled), state);
+            const ExpandResult r = expand(std::span(input_buffer + at, have - at), out.subspan(filled), state);
             at += r.consumed;
             filled += r.produced;
             if (at < have) {  // the output buffer is full
-                write_output_sparse(std::span(output_buffer, filled));
+                out = hand_over(filled, 0);
                 filled = 0;
             }
         }
         if (filled > 0) {
-            write_output_sparse(std::span(output_buffer, filled));
+            out = hand_over(filled, 0);
             filled = 0;
         }
         have = read_input(input_buffer);
@@ -70,6 +70,7 @@ int main(int argc, char** argv)
         if (have == 0)
             break;
     }
+    finish_writing();
     if (state.run_pending || state.literal_left > 0)
         fail("unexpected end of %s\n", input_name());
     finish();

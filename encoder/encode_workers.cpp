@@ -1,5 +1,6 @@
 #include "encoder/encode_workers.h"
 
+#include "common/cores.h"
 #include "common/output_file.h"
 #include "common/stream_format.h"
 #include "encoder/packetise.h"
@@ -7,7 +8,6 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <sched.h>
 #include <thread>
 
 namespace kobic {
@@ -94,11 +94,8 @@ void work(std::size_t w, InputChunk chunk, std::uint64_t index)
 
 std::size_t worker_count()
 {
-    cpu_set_t cpus;
-    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0)
-        return 1;
-    const auto cores = static_cast<std::size_t>(CPU_COUNT(&cpus));
-    return cores < 1 ? 1 : cores < kMaxWorkers ? cores : kMaxWorkers;
+    const std::size_t cores = usable_cores();
+    return cores < kMaxWorkers ? cores : kMaxWorkers;
 }
 
 InputChunk read_first_chunk()
