@@ -213,6 +213,7 @@ TEST(RoundTrip, GeneratedAndRealFiles)
           [ -f "$f" ] || continue
           "$KOBIC" "$f" "$t/s" && "$UNKOBIC" "$t/s" "$t/o" && cmp -s "$f" "$t/o" || { echo "file: $f" >&2; fail=1; }
           "$KOBIC" <"$f" | "$UNKOBIC" | cmp -s "$f" - || { echo "pipe: $f" >&2; fail=1; }
+          taskset -c 0 "$UNKOBIC" "$t/s" "$t/o" && cmp -s "$f" "$t/o" || { echo "one core: $f" >&2; fail=1; }
         done
         rm -r "$t"
         exit $fail)";
