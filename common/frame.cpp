@@ -69,6 +69,14 @@ void wait_until_ready(int fd, short events)
 
 }  // namespace
 
+void enlarge_pipe(int fd)
+{
+    // 1 MiB, the most an unprivileged process may ask for by default.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode))
+        (void)fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+}
+
 bool is_placeholder(int fd)
 {
     struct stat st;
@@ -85,12 +93,13 @@ void open_input(int argc, char** argv)
 {
     hold_closed_standard_descriptors();
     install_signal_cleanup();
-    if (argc < 2)
-        return;
-    input_label = argv[1];
-    input_fd = open(argv[1], O_RDONLY | O_CLOEXEC);
-    if (input_fd < 0 || is_placeholder(input_fd))
-        fail("can't open %s\n", argv[1]);
+    if (argc >= 2) {
+        input_label = argv[1];
+        input_fd = open(argv[1], O_RDONLY | O_CLOEXEC);
+        if (input_fd < 0 || is_placeholder(input_fd))
+            fail("can't open %s\n", argv[1]);
+    }
+    enlarge_pipe(input_fd);
 }
 
 int input_descriptor() { return input_fd; }

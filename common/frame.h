@@ -35,6 +35,10 @@ const char* input_name();
 // with status 0.
 [[noreturn]] void finish();
 
+// A pipe larger than its default 64 KiB lets every read and write hand over a
+// whole buffer (measured in docs/performance.md); failure is no matter.
+void enlarge_pipe(int fd);
+
 // Standard descriptors that the caller left closed are held by placeholders:
 // true when `fd` is the very file one of them holds, which no name may open.
 bool is_placeholder(int fd);

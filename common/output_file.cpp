@@ -31,10 +31,6 @@ std::uint64_t pending_zeros = 0;  // zero bytes after data_end, not yet sought o
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Standard output into a pipe: a pipe larger than its default 64 KiB lets
-// every write hand over a whole buffer (measured in docs/performance.md).
-constexpr int kPipeSize = 1 << 20;
-
 extern "C" void clean_up_and_reraise(int signal_number)
 {
     clean_up_output();
@@ -67,13 +63,6 @@ bool name_is_file(const char* name, const struct stat& file)
     struct stat named;
     return lstat(name, &named) == 0 && S_ISREG(named.st_mode) && named.st_ino == file.st_ino &&
            named.st_dev == file.st_dev;
-}
-
-void enlarge_pipe(int fd)
-{
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode))
-        (void)fcntl(fd, F_SETPIPE_SZ, kPipeSize);
 }
 
 // Opens the named output, telling whether this run created it.
