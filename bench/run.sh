@@ -5,11 +5,11 @@
 #
 #   bench/run.sh [-c CPUS] [-i IMAGE_ROUNDS] [BUILD_DIR [MIB [ROUNDS]]]
 #
-#   BUILD_DIR      the build tree with kobic, unkobic and bench/ (default: build)
-#   MIB, ROUNDS    size of each input and rounds over them (default: 64 and 11)
-#   -c CPUS        run everything on these CPUs, a taskset list such as 0,1
-#                  (default: every CPU this shell may use)
-#   -i ROUNDS      rounds on the sparse image (default: 3; 0 leaves it out)
+#   BUILD_DIR        the build tree with kobic, unkobic and bench/ (default: build)
+#   MIB, ROUNDS      size of each input and rounds over them (default: 64 and 11)
+#   -c CPUS          run everything on these CPUs, a taskset list such as 0,1
+#                    (default: every CPU this shell may use)
+#   -i IMAGE_ROUNDS  rounds on the sparse image (default: 3; 0 leaves it out)
 #
 # Every timed command writes a new file (or a pipe, or /dev/null); the old one
 # is removed before the clock starts, the new one after it stops. The table
@@ -173,7 +173,8 @@ affinity=$(taskset -pc $$ | sed 's/.*: //')
 commit=$(git -C "$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")" describe --always --dirty 2>/dev/null || echo unknown)
 echo "Measured $(date -u +%F) on $(nproc) CPUs ($affinity) of $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'),"
 echo "Linux $(uname -r), code at $commit. Medians of $rounds rounds of $mib MiB inputs in the page cache,"
-echo "the order of the commands rotating from round to round; times in ms."
+echo "the order of the commands rotating from round to round; times in ms. Run as"
+echo "\`bench/run.sh ${cpus:+-c $cpus }-i $image_rounds $build $mib $rounds\`."
 echo
 echo "To a new file (removed, before and after each run, outside the timing). cat copies in the kernel"
 echo "(copy_file_range); dd is a plain read and write copy through user space, 128 KiB a call."
