@@ -112,7 +112,7 @@ run() {
   local timing
   # The words are split on purpose: a lone | is measure's pipeline.
   timing=$(measure $words) || { echo "bench: failed: $words" >&2; return 1; }
-  local written=- allocated=-
+  local written=- allocated=- blocks unit
   if [ -f out ]; then
     read -r written blocks unit < <(stat -c '%s %b %B' out)
     allocated=$((blocks * unit))
