@@ -2,6 +2,7 @@
 
 #include "common/simd.h"
 #include "common/stream_format.h"
+#include "decoder/zero_blocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,6 +58,8 @@ ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
     std::uint8_t* o = out.data();
     std::uint8_t* const out_end = o + out.size();
 
+    bool zero_block = false;
+
     // Finish the packet the last call ended inside.
     if (state.run_pending && p < end && out_end - o >= static_cast<std::ptrdiff_t>(kMaxCount)) {
         std::memset(o, *p++, state.run_count);
@@ -79,6 +82,11 @@ ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
             const std::uint8_t control = *p;
             const std::size_t n = control & kCountMask;
             if (control & kRunFlag) {
+                if (control == (kRunFlag | kMaxCount) && p != in.data() &&
+                    starts_with_zero_block({p, static_cast<std::size_t>(end - p)})) {
+                    zero_block = true;
+                    break;
+                }
                 if (end - p < 2) {
                     state.run_pending = true;
                     state.run_count = static_cast<std::uint8_t>(n);
@@ -101,7 +109,7 @@ ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
             }
         }
     }
-    return {static_cast<std::size_t>(p - in.data()), static_cast<std::size_t>(o - out.data())};
+    return {static_cast<std::size_t>(p - in.data()), static_cast<std::size_t>(o - out.data()), zero_block};
 }
 
 }  // namespace kobic

@@ -5,7 +5,8 @@
 // reads; the expanded bytes collect in large buffers that are handed to the
 // writer (decoder/write_behind.h) when they fill and before every read, so
 // output is never held back by a slow input. Into a named regular file, blocks
-// of zeros become holes. A stream that ends
+// of zeros become holes, and long rows of zero blocks in the stream are taken as
+// a count (decoder/zero_blocks.h), never stored. A stream that ends
 // inside a packet was cut: what it holds is written, and the run fails.
 #include "common/cores.h"
 #include "common/frame.h"
@@ -14,15 +15,51 @@
 #include "decoder/expand.h"
 #include "decoder/header.h"
 #include "decoder/write_behind.h"
+#include "decoder/zero_blocks.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 // Chosen by measurement (docs/performance.md).
 constexpr std::size_t kInputBufferSize = 256 * 1024;
 std::uint8_t input_buffer[kInputBufferSize];
+
+// Rows of zero blocks at least this long go to an output that keeps holes as a
+// count, never stored; shorter ones are not worth a write of their own.
+constexpr std::size_t kZeroBlocksAsCount = 64;
+
+// The buffer being filled, and how much of it is.
+struct Output {
+    std::span<std::uint8_t> buffer;
+    std::size_t filled;
+};
+
+void hand_over_output(Output& out, std::uint64_t zeros)
+{
+    out.buffer = kobic::hand_over(out.filled, zeros);
+    out.filled = 0;
+}
+
+void put_zero_blocks(std::size_t blocks, Output& out)
+{
+    std::uint64_t zeros = std::uint64_t{blocks} * kobic::kBlockSize;
+    if (blocks >= kZeroBlocksAsCount && kobic::output_keeps_holes()) {
+        hand_over_output(out, zeros);
+        return;
+    }
+    while (zeros > 0) {
+        if (out.filled == out.buffer.size())
+            hand_over_output(out, 0);
+        const std::size_t room = out.buffer.size() - out.filled;
+        const std::size_t n = zeros < room ? static_cast<std::size_t>(zeros) : room;
+        std::memset(out.buffer.data() + out.filled, 0, n);
+        out.filled += n;
+        zeros -= n;
+    }
+}
 
 }  // namespace
 
@@ -49,22 +86,24 @@ int main(int argc, char** argv)
         dprintf(2, "Warning: encoded with version %3.1lf, decoding with version %3.1lf\n", header.version, kVersion);
 
     ExpandState state;
-    std::span<std::uint8_t> out = start_writing(usable_cores() > 1);
-    std::size_t filled = 0;
+    Output out{start_writing(usable_cores() > 1), 0};
     for (;;) {
         while (at < have) {
-            const ExpandResult r = expand(std::span(input_buffer + at, have - at), out.subspan(filled), state);
-            at += r.consumed;
-            filled += r.produced;
-            if (at < have) {  // the output buffer is full
-                out = hand_over(filled, 0);
-                filled = 0;
+            const std::span<const std::uint8_t> in(input_buffer + at, have - at);
+            if (state.literal_left == 0 && !state.run_pending && starts_with_zero_block(in)) {
+                const std::size_t blocks = count_zero_blocks(in);
+                at += blocks * kZeroBlockPacketsLength;
+                put_zero_blocks(blocks, out);
+                continue;
             }
+            const ExpandResult r = expand(in, out.buffer.subspan(out.filled), state);
+            at += r.consumed;
+            out.filled += r.produced;
+            if (at < have && !r.zero_block)  // the output buffer is full
+                hand_over_output(out, 0);
         }
-        if (filled > 0) {
-            out = hand_over(filled, 0);
-            filled = 0;
-        }
+        if (out.filled > 0)
+            hand_over_output(out, 0);
         have = read_input(input_buffer);
         at = 0;
         if (have == 0)
