@@ -64,6 +64,10 @@ const Bytes kLongCutOutput = [] {
     return out;
 }();
 
+// Rows of zero blocks just under, at and over the length taken as a count.
+const Bytes kZeroRows = cat({text("x"), repeat(0, 63 * 512 + 511), text("y"), repeat(0, 64 * 512 + 511), text("z"),
+                             repeat(0, 65 * 512 + 511), text("w"), repeat(0, 1000 * 512)});
+
 const std::string kVersion10Warning = "Warning: encoded with version 1.0, decoding with version 0.1\n";
 const std::string kVersion00Warning = "Warning: encoded with version 0.0, decoding with version 0.1\n";
 const std::string kSorry = "Sorry, this is not a KOBICoded file\n";
@@ -150,6 +154,9 @@ const CliCase kCases[] = {
     {"a file of zeros comes back with no block allocated", {},
      "truncate -s 64M z && $KOBIC z z.kob && $UNKOBIC z.kob out && cmp out z && stat -c %b out", {}, 0, "",
      text("0\n"), {}},
+    {"rows of 63, 64 and 65 zero blocks, to a named file and to a pipe", {{"in", kZeroRows}},
+     "$KOBIC in s && $UNKOBIC s out && cmp out in && $UNKOBIC <s | cmp - in && " + as_sparse_as("in"), {}, 0, "",
+     text("holes\n"), {}},
     {"zeros with data come back as sparse as a sparse copy", {},
      "truncate -s 40M z && for at in 1 4097 1048575 5000000 33554432; do printf 'data' | "
      "dd of=z bs=1 seek=$at conv=notrunc status=none; done && $KOBIC z z.kob && $UNKOBIC z.kob out && cmp out z && " +

@@ -1,5 +1,7 @@
 #include "decoder/zero_blocks.h"
 
+#include "decoder/expand.h"
+
 #include "tests/reference_expander.h"
 #include "tests/reference_packetiser.h"
 #include "tests/test_bytes.h"
@@ -40,6 +42,28 @@ TEST(ZeroBlocks, CountsWholeGroupsAndStopsAtAnythingElse)
         EXPECT_EQ(count_zero_blocks(changed), n) << n;
     }
     EXPECT_EQ(count_zero_blocks(bytes({0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x84})), 0u);
+}
+
+TEST(ZeroBlocks, ExpandStopsBeforeThemOnlyAtAPacketBoundary)
+{
+    Bytes out(4096);
+    ExpandState state;
+    const Bytes packets = cat({bytes({0x01, 0x41}), kZeroBlock, bytes({0x01, 0x42})});
+    ExpandResult r = expand(packets, out, state);
+    EXPECT_EQ(r.consumed, 2u);
+    EXPECT_EQ(r.produced, 1u);
+    EXPECT_TRUE(r.zero_block);
+    // At the start of the input they are expanded like any packets.
+    r = expand(std::span(packets).subspan(2), out, state);
+    EXPECT_EQ(r.consumed, packets.size() - 2);
+    EXPECT_EQ(r.produced, 513u);
+    EXPECT_FALSE(r.zero_block);
+    // The same ten bytes inside a literal are data.
+    const Bytes literal = cat({bytes({0x01, 0x41, 0x0A}), kZeroBlock});
+    r = expand(literal, out, state);
+    EXPECT_EQ(r.consumed, literal.size());
+    EXPECT_FALSE(r.zero_block);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 11), cat({text("A"), kZeroBlock}));
 }
 
 }  // namespace
