@@ -2,9 +2,7 @@
 
 #include "common/output_file.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <pthread.h>
 
 namespace kobic {
 namespace {
@@ -21,14 +19,15 @@ struct Handed {
 };
 Handed handed[kBuffers];
 
-// Buffer k % kBuffers holds the k-th hand-over.
-std::mutex queue_mutex;
-std::condition_variable queue_changed;
+// Buffer k % kBuffers holds the k-th hand-over. (pthreads rather than
+// std::thread: the programs need no C++ runtime library.)
+pthread_mutex_t queue_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t queue_changed = PTHREAD_COND_INITIALIZER;
 std::uint64_t handed_count = 0;
 std::uint64_t written_count = 0;
 bool writing_done = false;
 bool on_thread = false;
-std::thread writer;
+pthread_t writer;
 
 void write_buffer(std::size_t b)
 {
@@ -37,34 +36,31 @@ void write_buffer(std::size_t b)
         write_output_zeros(handed[b].zeros);
 }
 
-void write_all_handed()
+extern "C" void* write_all_handed(void*)
 {
-    std::unique_lock lock(queue_mutex);
+    pthread_mutex_lock(&queue_mutex);
     for (;;) {
-        queue_changed.wait(lock, [] { return written_count < handed_count || writing_done; });
+        while (written_count == handed_count && !writing_done)
+            pthread_cond_wait(&queue_changed, &queue_mutex);
         if (written_count == handed_count)
-            return;
+            break;
         const auto b = static_cast<std::size_t>(written_count % kBuffers);
-        lock.unlock();
+        pthread_mutex_unlock(&queue_mutex);
         write_buffer(b);
-        lock.lock();
+        pthread_mutex_lock(&queue_mutex);
         ++written_count;
-        queue_changed.notify_all();
+        pthread_cond_broadcast(&queue_changed);
     }
+    pthread_mutex_unlock(&queue_mutex);
+    return nullptr;
 }
 
 }  // namespace
 
 std::span<std::uint8_t> start_writing(bool threaded)
 {
-    if (threaded) {
-        try {
-            writer = std::thread(write_all_handed);
-            on_thread = true;
-        } catch (...) {
-            // Without a second thread, each buffer is written as it is handed over.
-        }
-    }
+    // Without a second thread, each buffer is written as it is handed over.
+    on_thread = threaded && pthread_create(&writer, nullptr, write_all_handed, nullptr) == 0;
     return buffers[0];
 }
 
@@ -77,24 +73,26 @@ std::span<std::uint8_t> hand_over(std::size_t filled, std::uint64_t zeros)
         ++handed_count;
         return buffers[(b + 1) % kBuffers];
     }
-    std::unique_lock lock(queue_mutex);
+    pthread_mutex_lock(&queue_mutex);
     ++handed_count;
-    queue_changed.notify_all();
+    pthread_cond_broadcast(&queue_changed);
     // The next buffer is free once the hand-over it held has been written.
-    queue_changed.wait(lock, [] { return handed_count - written_count < kBuffers; });
-    return buffers[handed_count % kBuffers];
+    while (handed_count - written_count >= kBuffers)
+        pthread_cond_wait(&queue_changed, &queue_mutex);
+    const auto next = static_cast<std::size_t>(handed_count % kBuffers);
+    pthread_mutex_unlock(&queue_mutex);
+    return buffers[next];
 }
 
 void finish_writing()
 {
     if (!on_thread)
         return;
-    {
-        std::lock_guard lock(queue_mutex);
-        writing_done = true;
-    }
-    queue_changed.notify_all();
-    writer.join();
+    pthread_mutex_lock(&queue_mutex);
+    writing_done = true;
+    pthread_cond_broadcast(&queue_changed);
+    pthread_mutex_unlock(&queue_mutex);
+    pthread_join(writer, nullptr);
 }
 
 }  // namespace kobic

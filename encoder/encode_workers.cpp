@@ -5,10 +5,8 @@
 #include "common/stream_format.h"
 #include "encoder/packetise.h"
 
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
+#include <pthread.h>
 
 namespace kobic {
 namespace {
@@ -30,12 +28,13 @@ std::uint64_t max_hole_blocks = 1;
 
 // Reading is one worker at a time, in input order; each chunk gets the next
 // number, and chunks are written in that order.
-std::mutex read_mutex;
+// (pthreads rather than std::thread: the programs need no C++ runtime library.)
+pthread_mutex_t read_mutex = PTHREAD_MUTEX_INITIALIZER;
 bool input_done = false;
 std::uint64_t chunks_read = 1;  // chunk 0 is read before the workers start
 
-std::mutex write_mutex;
-std::condition_variable write_turn;
+pthread_mutex_t write_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t write_turn = PTHREAD_COND_INITIALIZER;
 std::uint64_t next_to_write = 0;
 bool several_workers = false;
 
@@ -55,16 +54,15 @@ void write_in_turn(std::uint64_t index, std::span<const std::uint8_t> packets)
         write_output(packets);
         return;
     }
-    {
-        std::unique_lock lock(write_mutex);
-        write_turn.wait(lock, [index] { return next_to_write == index; });
-    }
+    pthread_mutex_lock(&write_mutex);
+    while (next_to_write != index)
+        pthread_cond_wait(&write_turn, &write_mutex);
+    pthread_mutex_unlock(&write_mutex);
     write_output(packets);
-    {
-        std::lock_guard lock(write_mutex);
-        ++next_to_write;
-    }
-    write_turn.notify_all();
+    pthread_mutex_lock(&write_mutex);
+    ++next_to_write;
+    pthread_cond_broadcast(&write_turn);
+    pthread_mutex_unlock(&write_mutex);
 }
 
 bool is_end(InputChunk chunk) { return chunk.hole_blocks == 0 && chunk.data == 0; }
@@ -72,13 +70,15 @@ bool is_end(InputChunk chunk) { return chunk.hole_blocks == 0 && chunk.data == 0
 // Takes the next chunk into worker w's buffer; false once the input has ended.
 bool next_chunk(std::size_t w, InputChunk& chunk, std::uint64_t& index)
 {
-    std::lock_guard lock(read_mutex);
-    if (input_done)
-        return false;
-    chunk = read_chunk(input_buffers[w], max_hole_blocks);
-    index = chunks_read++;
-    input_done = is_end(chunk);
-    return !input_done;
+    pthread_mutex_lock(&read_mutex);
+    const bool got = !input_done;
+    if (got) {
+        chunk = read_chunk(input_buffers[w], max_hole_blocks);
+        index = chunks_read++;
+        input_done = is_end(chunk);
+    }
+    pthread_mutex_unlock(&read_mutex);
+    return got && !is_end(chunk);
 }
 
 void work(std::size_t w, InputChunk chunk, std::uint64_t index)
@@ -88,6 +88,12 @@ void work(std::size_t w, InputChunk chunk, std::uint64_t index)
     do {
         write_in_turn(index, std::span(packet_buffers[w], packetise_chunk(w, chunk)));
     } while (next_chunk(w, chunk, index));
+}
+
+extern "C" void* run_worker(void* w)
+{
+    work(reinterpret_cast<std::size_t>(w), InputChunk{}, 0);
+    return nullptr;
 }
 
 }  // namespace
@@ -112,18 +118,15 @@ void encode_chunks(std::size_t workers, InputChunk first)
     if (input_done)
         return;
     several_workers = workers > 1;
-    std::thread threads[kMaxWorkers - 1];
+    pthread_t threads[kMaxWorkers - 1];
     std::size_t started = 0;
-    for (; started + 1 < workers; ++started) {
-        try {
-            threads[started] = std::thread(work, started + 1, InputChunk{}, std::uint64_t{0});
-        } catch (...) {
-            break;  // fewer workers do the same work
-        }
-    }
+    // A worker that cannot be started leaves its share to the others.
+    while (started + 1 < workers &&
+           pthread_create(&threads[started], nullptr, run_worker, reinterpret_cast<void*>(started + 1)) == 0)
+        ++started;
     work(0, first, 0);
     for (std::size_t t = 0; t < started; ++t)
-        threads[t].join();
+        pthread_join(threads[t], nullptr);
 }
 
 }  // namespace kobic
