@@ -131,7 +131,7 @@ void fail(const char* format, const char* argument)
             pause();
     }
     dprintf(2, format, argument);
-    clean_up_output();
+    stop_writing_and_clean_up();
     _exit(1);
 }
 

@@ -2,11 +2,13 @@
 
 #include "common/frame.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,10 @@ const char* cleanup_name = nullptr;   // the name to remove afterwards, if any
 const char* truncate_name = nullptr;  // the name to empty once the descriptor is closed
 volatile std::sig_atomic_t cleanup_armed = 0;
 volatile std::sig_atomic_t output_closed = 0;
+
+// Writes under way on any thread, and whether a failure has stopped new ones.
+std::atomic<int> writes_in_flight{0};
+std::atomic<bool> output_stopping{false};
 
 // Holes: only in a named regular file, in blocks of its filesystem.
 bool output_sparse = false;
@@ -164,6 +170,14 @@ void create_output(int argc, char** argv)
 
 void write_output(std::span<const std::uint8_t> bytes)
 {
+    // A run that is failing on another thread writes nothing more: the file is
+    // about to be cleaned up, and a write landing after that would fill it again.
+    writes_in_flight.fetch_add(1);
+    if (output_stopping.load()) {
+        writes_in_flight.fetch_sub(1);
+        for (;;)
+            pause();
+    }
     while (!bytes.empty()) {
         const ssize_t put = write(output_fd, bytes.data(), bytes.size());
         if (put > 0) {
@@ -173,9 +187,11 @@ void write_output(std::span<const std::uint8_t> bytes)
             while (poll(&p, 1, -1) < 0 && errno == EINTR) {
             }
         } else if (put == 0 || errno != EINTR) {
+            writes_in_flight.fetch_sub(1);
             fail("can't write %s\n", output_label);
         }
     }
+    writes_in_flight.fetch_sub(1);
 }
 
 void write_output_sparse(std::span<const std::uint8_t> bytes)
@@ -216,6 +232,16 @@ void write_output_sparse(std::span<const std::uint8_t> bytes)
 bool output_keeps_holes() { return output_sparse; }
 
 void write_output_zeros(std::uint64_t count) { pending_zeros += count; }
+
+void stop_writing_and_clean_up()
+{
+    output_stopping.store(true);
+    // Only a file is cleaned up, and a write to a file always ends; one to a
+    // pipe that nobody reads would not.
+    while (cleanup_armed && writes_in_flight.load() != 0)
+        sched_yield();
+    clean_up_output();
+}
 
 void clean_up_output()
 {

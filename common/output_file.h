@@ -49,6 +49,10 @@ void write_output_zeros(std::uint64_t count);
 // Applies the cleanup rules above, once. Async-signal-safe.
 void clean_up_output();
 
+// For a failure: lets the writes under way on other threads finish, lets no
+// new one start, then cleans up. Not from a signal handler.
+void stop_writing_and_clean_up();
+
 // Gives a sparse output its full length and closes the output; a failure of
 // either ends the run with "can't write NAME". Called by finish().
 void finish_output();
