@@ -1,4 +1,5 @@
 #include "common/frame.h"
+#include "common/large_file.h"
 
 #include <algorithm>
 #include <cerrno>
