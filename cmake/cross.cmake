@@ -22,11 +22,10 @@ if(CMAKE_CROSSCOMPILING AND KOBIC_TESTS AND NOT KOBIC_FUZZ)
   set(INSTALL_GTEST OFF)  # an install holds the two programs and their pages alone
   # It defines GTest::gtest and GTest::gtest_main, as the packaged one does.
   add_subdirectory(${kobic_googletest_source} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  # g++ 12 warns, wrongly, of an overlapping copy inside std::string's operator+
-  # as GoogleTest uses it (GCC bug 105329); the warning is not about this project.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(gtest PRIVATE -Wno-restrict)
-  endif()
+  # Unoptimised: its speed is not what the tests measure, and at -O0 it builds in
+  # half the time and without g++ 12's false -Wrestrict warning (GCC bug 105329).
+  target_compile_options(gtest PRIVATE -O0)
+  target_compile_options(gtest_main PRIVATE -O0)
 endif()
 
 # Google Benchmark is packaged for this machine alone: a foreign build goes without
