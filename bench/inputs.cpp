@@ -71,7 +71,9 @@ Bytes image_input(std::size_t size)
     // ramp, as an uncompressed 8-bit RGB image.
     const std::size_t width = 1024;
     const std::size_t height = size / (3 * width) + 1;
-    const std::string head = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    // Appended rather than prepended: g++ 12 warns, wrongly, of an overlapping copy
+    // when a literal is put before a std::string (GCC bug 105329).
+    const std::string head = std::string("P6\n").append(std::to_string(width) + " " + std::to_string(height) + "\n255\n");
     Bytes out(head.begin(), head.end());
     std::mt19937 rng(2024);
     for (std::size_t y = 0; y < height && out.size() < size; ++y) {

@@ -12,7 +12,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_inputs DIR MIB\n");
         return 2;
     }
-    const std::size_t size = std::strtoull(argv[2], nullptr, 10) << 20;
+    const std::size_t size = static_cast<std::size_t>(std::strtoull(argv[2], nullptr, 10)) << 20;
     for (const auto& kind : kobic::bench::kInputKinds) {
         const kobic::bench::Bytes bytes = kind.make(size);
         std::ofstream out(std::string(argv[1]) + "/" + kind.name, std::ios::binary | std::ios::trunc);

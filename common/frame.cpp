@@ -1,4 +1,5 @@
 #include "common/frame.h"
+#include "common/large_file.h"
 
 #include "common/output_file.h"
 
