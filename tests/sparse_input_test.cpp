@@ -40,7 +40,7 @@ inline void PrintTo(const SparseFile& f, std::ostream* os) { *os << f.name; }
 
 Bytes contents(const SparseFile& f)
 {
-    Bytes out(f.size, 0);
+    Bytes out(static_cast<std::size_t>(f.size), 0);
     for (const auto& [at, data] : f.writes)
         std::copy(data.begin(), data.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
     return out;
