@@ -3,6 +3,7 @@
 #include "bench/inputs.h"
 #include "decoder/expand.h"
 #include "encoder/packetise.h"
+#include "encoder/packetise_path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,26 @@ void BM_Packetise(benchmark::State& state)
     state.SetLabel(kInputKinds[state.range(0)].name);
 }
 
+// The packetiser with its path forced, block by block, to compare the dense path
+// with the general one on the same input.
+void packetise_by_path(benchmark::State& state, BlockPath path)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    Bytes out(packed_capacity(in.size()));
+    for (auto _ : state) {
+        std::size_t written = 0;
+        for (std::size_t at = 0; at < in.size(); at += kBlockSize)
+            written += packetise_block_by({in.data() + at, kBlockSize}, out.data() + written, path);
+        benchmark::DoNotOptimize(written);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+
+void BM_PacketiseGeneral(benchmark::State& state) { packetise_by_path(state, BlockPath::general); }
+void BM_PacketiseDense(benchmark::State& state) { packetise_by_path(state, BlockPath::dense); }
+
 void BM_Expand(benchmark::State& state)
 {
     const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
@@ -76,6 +97,8 @@ void kinds(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Memcpy)->Apply(kinds);
 BENCHMARK(BM_Packetise)->Apply(kinds);
+BENCHMARK(BM_PacketiseGeneral)->Apply(kinds);
+BENCHMARK(BM_PacketiseDense)->Apply(kinds);
 BENCHMARK(BM_Expand)->Apply(kinds);
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "encoder/packetise.h"
 
 #include "common/simd.h"
+#include "encoder/packetise_dense.h"
+#include "encoder/packetise_path.h"
 
 #include <cstring>
 
@@ -28,7 +30,13 @@
 namespace kobic {
 namespace {
 
-constexpr std::size_t kMaskWords = kBlockSize / 64;
+constexpr std::size_t kMaskWords = kPairMaskWords;
+static_assert(kMaskWords * 64 == kBlockSize);
+
+// Below this many packets in a block, the general path is faster than the dense
+// one, whose cost is the same for every full block (measured: see
+// bench/codec_bench.cpp).
+constexpr std::size_t kDenseMinPackets = 96;
 
 using PairMask = std::uint64_t[kMaskWords];
 
@@ -42,7 +50,9 @@ void set_pair_bits(PairMask mask, std::size_t at, std::uint64_t bits)
 #endif
 
 // Bit j: block[j] == block[j + 1], for j + 1 < n; every later bit is clear.
-void find_pairs(const std::uint8_t* block, std::size_t n, PairMask mask)
+// Inlined where the packets are made (measured: a call costs 3 to 9 % on text
+// and random data).
+[[gnu::always_inline]] inline void find_pairs(const std::uint8_t* block, std::size_t n, PairMask mask)
 {
     for (std::size_t w = 0; w < kMaskWords; ++w)
         mask[w] = 0;
@@ -127,6 +137,35 @@ std::uint8_t* put_literal(std::uint8_t* out, const std::uint8_t* block, std::siz
     return out + count;
 }
 
+// Whether every aligned 16 bytes of a full block hold the first byte of a
+// stretch or the byte after its last, which start packets: a cheap first test
+// for a block that the dense path encodes faster, checked here where the masks
+// are at hand, 128 bits at a time. It turns away most blocks of text at once (a
+// test on 32 bytes, the dense path's own condition, lets a sixth of them through
+// to be counted and turned away there: 4 % slower on text), and keeps most
+// blocks of binaries that have enough packets. (A packet start after a stretch
+// that ends on a word's last byte is missed, which only costs speed.)
+bool dense_candidate([[maybe_unused]] const PairMask starts, [[maybe_unused]] const PairMask ends)
+{
+#if KOBIC_SSE2
+    // Half the block, then the other half: most blocks fail in the first.
+    for (std::size_t half = 0; half < kMaskWords; half += kMaskWords / 2) {
+        __m128i empty = _mm_setzero_si128();
+        for (std::size_t w = half; w < half + kMaskWords / 2; w += 2) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + w));
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + w));
+            const __m128i packet_starts = _mm_or_si128(s, _mm_slli_epi64(e, 1));
+            empty = _mm_or_si128(empty, _mm_cmpeq_epi16(packet_starts, _mm_setzero_si128()));
+        }
+        if (_mm_movemask_epi8(empty) != 0)
+            return false;
+    }
+    return true;
+#else
+    return false;  // there is no dense path
+#endif
+}
+
 // The general case, from byte s, in literal mode, to the block's end.
 std::uint8_t* packetise_from(const std::uint8_t* b, std::size_t n, const PairMask pairs, std::size_t s,
                              std::uint8_t* o)
@@ -165,7 +204,7 @@ std::uint8_t* packetise_from(const std::uint8_t* b, std::size_t n, const PairMas
 
 }  // namespace
 
-std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* out)
+std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t* out, BlockPath path)
 {
     const std::uint8_t* b = block.data();
     const std::size_t n = block.size();
@@ -184,6 +223,12 @@ std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* o
         carry = pairs[w] >> 63;
         starts[w] = pairs[w] & ~previous;
         ends[w] = ~pairs[w] & previous;
+    }
+    if (n == kBlockSize && (path == BlockPath::dense || (path == BlockPath::chosen && dense_candidate(starts, ends))) &&
+        dense_path_available()) {
+        const std::size_t written = packetise_dense_block(b, pairs, path == BlockPath::dense ? 0 : kDenseMinPackets, out);
+        if (written != 0)
+            return written;
     }
 
     std::uint8_t* o = out;
@@ -235,6 +280,21 @@ std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* o
         s = last + 1;
     }
     return static_cast<std::size_t>(packetise_from(b, n, pairs, s, o) - out);
+}
+
+std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* out)
+{
+    return packetise_block_by(block, out, BlockPath::chosen);
+}
+
+bool dense_path_takes(std::span<const std::uint8_t> block)
+{
+    if (block.size() != kBlockSize || !dense_path_available())
+        return false;
+    PairMask pairs;
+    find_pairs(block.data(), block.size(), pairs);
+    std::uint8_t scratch[kMaxPackedBlock + kPacketiseSlack];
+    return packetise_dense_block(block.data(), pairs, 0, scratch) != 0;
 }
 
 std::size_t packetise_blocks(std::span<const std::uint8_t> input, std::uint8_t* out)
