@@ -1,6 +1,7 @@
 // Any bytes as a stream: the header check and the expander, driven in pieces
-// and into an output buffer whose sizes the first two bytes choose. The bytes
-// must be those of the plain expander, and never more than the format allows.
+// and into an output buffer whose sizes the first two bytes choose, and in one
+// call. The bytes must be those of the plain expander, and never more than the
+// format allows.
 #include "common/stream_format.h"
 #include "decoder/expand.h"
 #include "decoder/header.h"
@@ -39,7 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at += r.consumed;
         }
     }
+    const std::vector<std::uint8_t> expected = kobic::reference::expand(body);
     FUZZ_CHECK(produced.size() <= body.size() / 2 * kobic::kMaxCount);
-    FUZZ_CHECK(produced == kobic::reference::expand(body));
+    FUZZ_CHECK(produced == expected);
+
+    // The whole body in one call, with room for all of it: the way through the
+    // expander's fast loops, which small pieces and buffers never take.
+    std::vector<std::uint8_t> whole(expected.size() + kobic::kExpandMinOutput);
+    kobic::ExpandState one_call;
+    const kobic::ExpandResult r = kobic::expand(body, whole, one_call);
+    FUZZ_CHECK(r.consumed == body.size() && r.produced == expected.size());
+    FUZZ_CHECK(std::equal(expected.begin(), expected.end(), whole.begin()));
     return 0;
 }

@@ -1,0 +1,168 @@
+// The stream is expanded a segment at a time, each by one of three loops, chosen
+// from what the segment before held. The decision is taken where a loop ends
+// anyway, so that it costs nothing per packet.
+//
+//  * Where packets are long (text, binaries), literals are stored four 16-byte
+//    pieces before the first branch on their length, which covers most of them
+//    without a branch that the data decides (measured: 17 % faster on text than
+//    two pieces).
+//  * Where packets are short (3 stream bytes or fewer on average), one piece,
+//    then a branch that is nearly always not taken.
+//  * Where, on top of that, nearly every literal is a single byte (a byte
+//    between runs: the worst case x y y, tables of small numbers), a literal of
+//    one byte takes a branch of its own, which moves on by a constant 2. The
+//    next control byte's address then waits for no load where that branch is
+//    predicted, and the chain from one control byte to the next, which bounds
+//    the other loops there, is broken (measured: twice as fast as four pieces
+//    on the worst case, 10 % slower where single bytes and other lengths are
+//    mixed at random, hence the condition).
+// Runs are stored one piece before the first branch on their length in all three.
+#include "decoder/expand_segments.h"
+
+#include "common/stream_format.h"
+#include "decoder/expand.h"
+#include "decoder/expand_pieces.h"
+
+#include <algorithm>
+
+namespace kobic {
+namespace {
+
+// Stream bytes per segment, at most.
+constexpr std::size_t kSegment = 4096;
+
+// A segment of a stream bytes holds at most (a + 1) / 2 runs that start in it
+// (a run takes 2 bytes), so it writes at most 64 x (a + 1) bytes, and its last
+// packet's pieces 128 more: with that much room, the loops need not look at
+// the output's end.
+constexpr std::size_t output_room(std::size_t a) { return 64 * (a + 1) + 128; }
+
+enum class Loop { long_packets, short_packets, single_literals };
+
+// What one segment held.
+struct SegmentCounts {
+    std::size_t runs = 0;
+    std::size_t single_literals = 0;  // literals of one byte, told apart where packets are short
+    std::size_t other_literals = 0;
+};
+
+Loop next_loop(std::size_t stream_bytes, const SegmentCounts& held)
+{
+    const std::size_t literals = held.single_literals + held.other_literals;
+    if (stream_bytes > 3 * (held.runs + literals))
+        return Loop::long_packets;
+    if (held.single_literals * 8 >= literals * 7)
+        return Loop::single_literals;
+    return Loop::short_packets;
+}
+
+// The loops work on copies of the pointers, which the compiler cannot take the
+// stores to change, and hand them back at the end.
+SegmentCounts expand_long_packets(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output)
+{
+    const std::uint8_t* p = stream;
+    std::uint8_t* o = output;
+    SegmentCounts held;
+    while (p < stop) {
+        const std::uint8_t control = *p;
+        const std::size_t n = control & kCountMask;
+        if (control & kRunFlag) {
+            fill16(o, p[1], n);
+            p += 2;
+            ++held.runs;
+        } else {
+            copy16(o, p + 1, n);
+            p += 1 + n;
+            ++held.other_literals;
+        }
+        o += n;
+    }
+    stream = p;
+    output = o;
+    return held;
+}
+
+SegmentCounts expand_short_packets(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output)
+{
+    const std::uint8_t* p = stream;
+    std::uint8_t* o = output;
+    SegmentCounts held;
+    while (p < stop) {
+        const std::uint8_t control = *p;
+        const std::size_t n = control & kCountMask;
+        if (control & kRunFlag) {
+            fill16(o, p[1], n);
+            p += 2;
+            ++held.runs;
+        } else {
+            copy16_one_first(o, p + 1, n);
+            p += 1 + n;
+            held.single_literals += n == 1;
+            held.other_literals += n != 1;
+        }
+        o += n;
+    }
+    stream = p;
+    output = o;
+    return held;
+}
+
+SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output)
+{
+    const std::uint8_t* p = stream;
+    std::uint8_t* o = output;
+    SegmentCounts held;
+    while (p < stop) {
+        const std::uint8_t control = *p;
+        const std::size_t n = control & kCountMask;
+        if (control & kRunFlag) {
+            fill16(o, p[1], n);
+            p += 2;
+            o += n;
+            ++held.runs;
+        } else if (control == 1) {
+            *o++ = p[1];
+            p += 2;
+            ++held.single_literals;
+        } else {
+            copy16_one_first(o, p + 1, n);
+            p += 1 + n;
+            o += n;
+            ++held.other_literals;
+        }
+    }
+    stream = p;
+    output = o;
+    return held;
+}
+
+}  // namespace
+
+void expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std::uint8_t*& o,
+                          const std::uint8_t* out_end)
+{
+    Loop loop = Loop::long_packets;
+    while (p < stop) {
+        // As many stream bytes as the output has room for, up to a segment.
+        const std::size_t room = static_cast<std::size_t>(out_end - o);
+        if (room < output_room(1))
+            break;
+        const std::size_t length = std::min({kSegment, static_cast<std::size_t>(stop - p), (room - output_room(0)) / 64});
+        const std::uint8_t* const segment = p;
+        SegmentCounts held;
+        switch (loop) {
+        case Loop::long_packets:
+            held = expand_long_packets(p, segment + length, o);
+            break;
+        case Loop::short_packets:
+            held = expand_short_packets(p, segment + length, o);
+            break;
+        case Loop::single_literals:
+            held = expand_single_literals(p, segment + length, o);
+            break;
+        }
+        loop = next_loop(static_cast<std::size_t>(p - segment), held);
+    }
+}
+
+}  // namespace kobic
