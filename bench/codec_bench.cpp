@@ -89,6 +89,26 @@ void BM_Expand(benchmark::State& state)
     state.SetLabel(kInputKinds[state.range(0)].name);
 }
 
+// Only the chain from one control byte to the next, writing nothing: what bounds
+// the expander where it cannot guess where the next packet starts.
+void BM_ControlChain(benchmark::State& state)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    const Bytes packets = packets_of(in);
+    for (auto _ : state) {
+        std::size_t produced = 0;
+        for (std::size_t p = 0; p < packets.size();) {
+            const std::uint8_t control = packets[p];
+            const std::size_t n = control & kCountMask;
+            p += (control & kRunFlag) ? 2 : 1 + n;
+            produced += n;
+        }
+        benchmark::DoNotOptimize(produced);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+
 void kinds(benchmark::internal::Benchmark* b)
 {
     for (std::size_t k = 0; k < std::size(kInputKinds); ++k)
@@ -100,6 +120,7 @@ BENCHMARK(BM_Packetise)->Apply(kinds);
 BENCHMARK(BM_PacketiseGeneral)->Apply(kinds);
 BENCHMARK(BM_PacketiseDense)->Apply(kinds);
 BENCHMARK(BM_Expand)->Apply(kinds);
+BENCHMARK(BM_ControlChain)->Apply(kinds);
 
 }  // namespace
 }  // namespace kobic::bench

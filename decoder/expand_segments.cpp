@@ -39,21 +39,29 @@ constexpr std::size_t output_room(std::size_t a) { return 64 * (a + 1) + 128; }
 
 enum class Loop { long_packets, short_packets, single_literals };
 
-// What one segment held.
+// What one segment held, as far as its loop counts it.
 struct SegmentCounts {
     std::size_t runs = 0;
     std::size_t single_literals = 0;  // literals of one byte, told apart where packets are short
     std::size_t other_literals = 0;
+    std::size_t other_literal_bytes = 0;  // their stream bytes, counted where single literals are
 };
 
-Loop next_loop(std::size_t stream_bytes, const SegmentCounts& held)
+Loop next_loop(Loop loop, std::size_t stream_bytes, const SegmentCounts& held)
 {
-    const std::size_t literals = held.single_literals + held.other_literals;
-    if (stream_bytes > 3 * (held.runs + literals))
+    std::size_t packets = held.runs + held.single_literals + held.other_literals;
+    bool single_literals = held.single_literals * 8 >= (held.single_literals + held.other_literals) * 7;
+    if (loop == Loop::single_literals) {
+        // Counted there: only the other literals, off the loop's hot path. The
+        // rest of the segment is packets of 2 bytes, runs and single bytes, of
+        // which some half are single bytes, as runs and literals take turns.
+        const std::size_t two_byte_packets = (stream_bytes - held.other_literal_bytes) / 2;
+        packets = two_byte_packets + held.other_literals;
+        single_literals = held.other_literals * 16 <= two_byte_packets;
+    }
+    if (stream_bytes > 3 * packets)
         return Loop::long_packets;
-    if (held.single_literals * 8 >= literals * 7)
-        return Loop::single_literals;
-    return Loop::short_packets;
+    return single_literals ? Loop::single_literals : Loop::short_packets;
 }
 
 // The loops work on copies of the pointers, which the compiler cannot take the
@@ -119,16 +127,15 @@ SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uin
             fill16(o, p[1], n);
             p += 2;
             o += n;
-            ++held.runs;
         } else if (control == 1) {
             *o++ = p[1];
             p += 2;
-            ++held.single_literals;
         } else {
             copy16_one_first(o, p + 1, n);
             p += 1 + n;
             o += n;
             ++held.other_literals;
+            held.other_literal_bytes += 1 + n;
         }
     }
     stream = p;
@@ -161,7 +168,7 @@ void expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std:
             held = expand_single_literals(p, segment + length, o);
             break;
         }
-        loop = next_loop(static_cast<std::size_t>(p - segment), held);
+        loop = next_loop(loop, static_cast<std::size_t>(p - segment), held);
     }
 }
 
