@@ -28,6 +28,17 @@ inline void fill16(std::uint8_t* out, std::uint8_t value, std::size_t n)
 #endif
 }
 
+// Stores n bytes (at most 127): up to 8 in one 8-byte piece from a multiply,
+// cheaper than a vector where most runs are that short, more as fill16 does;
+// up to 15 more bytes are written.
+inline void fill8_first(std::uint8_t* out, std::uint8_t value, std::size_t n)
+{
+    const std::uint64_t eight = value * std::uint64_t{0x0101010101010101};
+    std::memcpy(out, &eight, sizeof eight);
+    if (n > 8)
+        fill16(out, value, n);
+}
+
 // Copies n bytes (at most 127) in 16-byte pieces, at least four; up to 63 more
 // bytes are read and written.
 inline void copy16(std::uint8_t* out, const std::uint8_t* in, std::size_t n)

@@ -1,22 +1,24 @@
 // The stream is expanded a segment at a time, each by one of three loops, chosen
 // from what the segment before held. The decision is taken where a loop ends
-// anyway, so that it costs nothing per packet.
+// anyway, so that it costs nothing per packet; and a segment is never longer
+// than the output has room for, so that no packet checks the output's end.
 //
 //  * Where packets are long (text, binaries), literals are stored four 16-byte
 //    pieces before the first branch on their length, which covers most of them
 //    without a branch that the data decides (measured: 17 % faster on text than
-//    two pieces).
-//  * Where packets are short (3 stream bytes or fewer on average), one piece,
-//    then a branch that is nearly always not taken.
+//    two pieces), and runs one piece.
+//  * Where packets are short (3 stream bytes or fewer on average), one 16-byte
+//    piece for a literal and one 8-byte piece for a run, then a branch that is
+//    nearly always not taken.
 //  * Where, on top of that, nearly every literal is a single byte (a byte
 //    between runs: the worst case x y y, tables of small numbers), a literal of
-//    one byte takes a branch of its own, which moves on by a constant 2. The
-//    next control byte's address then waits for no load where that branch is
-//    predicted, and the chain from one control byte to the next, which bounds
-//    the other loops there, is broken (measured: twice as fast as four pieces
-//    on the worst case, 10 % slower where single bytes and other lengths are
-//    mixed at random, hence the condition).
-// Runs are stored one piece before the first branch on their length in all three.
+//    one byte takes a branch of its own, which moves on by a constant 2. Where
+//    that branch is predicted, the next control byte's address waits for no
+//    load: the chain from one control byte to the next, which bounds the other
+//    loops there, is broken (measured on the worst case: 2.2 times as fast as
+//    four pieces, and faster than a loop that only follows the chain; 10 %
+//    slower than one piece where single bytes and other lengths are mixed at
+//    random, hence the condition).
 #include "decoder/expand_segments.h"
 
 #include "common/stream_format.h"
@@ -99,7 +101,7 @@ SegmentCounts expand_short_packets(const std::uint8_t*& stream, const std::uint8
         const std::uint8_t control = *p;
         const std::size_t n = control & kCountMask;
         if (control & kRunFlag) {
-            fill16(o, p[1], n);
+            fill8_first(o, p[1], n);
             p += 2;
             ++held.runs;
         } else {
@@ -124,7 +126,7 @@ SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uin
         const std::uint8_t control = *p;
         const std::size_t n = control & kCountMask;
         if (control & kRunFlag) {
-            fill16(o, p[1], n);
+            fill8_first(o, p[1], n);
             p += 2;
             o += n;
         } else if (control == 1) {
