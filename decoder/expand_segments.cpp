@@ -16,7 +16,7 @@
 //    that branch is predicted, the next control byte's address waits for no
 //    load: the chain from one control byte to the next, which bounds the other
 //    loops there, is broken (measured on the worst case: 2.2 times as fast as
-//    four pieces, and faster than a loop that only follows the chain; 10 %
+//    four pieces, and faster than a loop that only follows the chain; 10 to 20 %
 //    slower than one piece where single bytes and other lengths are mixed at
 //    random, hence the condition).
 #include "decoder/expand_segments.h"
