@@ -2,13 +2,12 @@
 // encoded 16 bytes at a time with shuffles instead of one packet at a time.
 #pragma once
 
+#include "encoder/pair_mask.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace kobic {
-
-// The bit mask of equal neighbours of a block, one bit per byte (see packetise.cpp).
-inline constexpr std::size_t kPairMaskWords = 8;
 
 // True when this build has the dense path and this processor can run it (SSSE3
 // and POPCNT), set once as the program starts. It reads false before that,
