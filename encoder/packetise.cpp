@@ -34,8 +34,9 @@ namespace {
 constexpr std::size_t kMaskWords = kPairMaskWords;
 
 // Below this many packets in a block, the general path is faster than the dense
-// one, whose cost is the same for every full block (measured: see
-// bench/codec_bench.cpp).
+// one, whose cost is the same for every full block (measured block by block on
+// text and binaries: the two cost the same at 80 to 96 packets; the worst case
+// has 341).
 constexpr std::size_t kDenseMinPackets = 96;
 
 // The first set bit at or after `from`, or `none` if there is none.

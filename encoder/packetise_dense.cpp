@@ -214,10 +214,6 @@ KOBIC_DENSE_TARGET std::uint8_t* put_groups(std::uint8_t* out, __m128i slots, un
     return out + __builtin_popcount(second);
 }
 
-}  // namespace
-
-namespace {
-
 bool processor_runs_dense_path()
 {
     __builtin_cpu_init();
