@@ -33,10 +33,11 @@ namespace {
 // Stream bytes per segment, at most.
 constexpr std::size_t kSegment = 4096;
 
-// A segment of a stream bytes holds at most (a + 1) / 2 runs that start in it
-// (a run takes 2 bytes), so it writes at most 64 x (a + 1) bytes, and its last
-// packet's pieces 128 more: with that much room, the loops need not look at
-// the output's end.
+// Every packet of a segment but the last lies within the segment, and writes at
+// most 63.5 bytes per stream byte (a run of 127 in 2 bytes); the last writes at
+// most 128 bytes from where it starts, its pieces included. So a segment of a
+// stream bytes writes less than this, and with that much room the loops need
+// not look at the output's end.
 constexpr std::size_t output_room(std::size_t a) { return 64 * (a + 1) + 128; }
 
 enum class Loop { long_packets, short_packets, single_literals };
