@@ -3,6 +3,7 @@
 #include "bench/inputs.h"
 #include "decoder/expand.h"
 #include "encoder/packetise.h"
+#include "encoder/packetise_path.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +54,26 @@ void BM_Packetise(benchmark::State& state)
     state.SetLabel(kInputKinds[state.range(0)].name);
 }
 
+// The packetiser with its path forced, block by block, to compare the dense path
+// with the general one on the same input.
+void packetise_by_path(benchmark::State& state, BlockPath path)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    Bytes out(packed_capacity(in.size()));
+    for (auto _ : state) {
+        std::size_t written = 0;
+        for (std::size_t at = 0; at < in.size(); at += kBlockSize)
+            written += packetise_block_by({in.data() + at, kBlockSize}, out.data() + written, path);
+        benchmark::DoNotOptimize(written);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+
+void BM_PacketiseGeneral(benchmark::State& state) { packetise_by_path(state, BlockPath::general); }
+void BM_PacketiseDense(benchmark::State& state) { packetise_by_path(state, BlockPath::dense); }
+
 void BM_Expand(benchmark::State& state)
 {
     const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
@@ -68,6 +89,26 @@ void BM_Expand(benchmark::State& state)
     state.SetLabel(kInputKinds[state.range(0)].name);
 }
 
+// Only the chain from one control byte to the next, writing nothing: what bounds
+// the expander where it cannot guess where the next packet starts.
+void BM_ControlChain(benchmark::State& state)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    const Bytes packets = packets_of(in);
+    for (auto _ : state) {
+        std::size_t produced = 0;
+        for (std::size_t p = 0; p < packets.size();) {
+            const std::uint8_t control = packets[p];
+            const std::size_t n = control & kCountMask;
+            p += (control & kRunFlag) ? 2 : 1 + n;
+            produced += n;
+        }
+        benchmark::DoNotOptimize(produced);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+
 void kinds(benchmark::internal::Benchmark* b)
 {
     for (std::size_t k = 0; k < std::size(kInputKinds); ++k)
@@ -76,7 +117,10 @@ void kinds(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Memcpy)->Apply(kinds);
 BENCHMARK(BM_Packetise)->Apply(kinds);
+BENCHMARK(BM_PacketiseGeneral)->Apply(kinds);
+BENCHMARK(BM_PacketiseDense)->Apply(kinds);
 BENCHMARK(BM_Expand)->Apply(kinds);
+BENCHMARK(BM_ControlChain)->Apply(kinds);
 
 }  // namespace
 }  // namespace kobic::bench

@@ -1,7 +1,5 @@
 #include "decoder/zero_blocks.h"
 
-#include "common/stream_format.h"
-
 #include <array>
 #include <cstring>
 
@@ -13,13 +11,9 @@ constexpr std::size_t kWideBlocks = 64;
 
 constexpr std::array<std::uint8_t, kZeroBlockPacketsLength * kWideBlocks> zero_block_rows()
 {
-    // Four runs of 127 and a run of 4: 4 x 127 + 4 = 512.
-    constexpr std::uint8_t one[kZeroBlockPacketsLength] = {
-        kRunFlag | kMaxCount, 0, kRunFlag | kMaxCount, 0, kRunFlag | kMaxCount, 0, kRunFlag | kMaxCount, 0,
-        kRunFlag | (kBlockSize - 4 * kMaxCount),        0};
     std::array<std::uint8_t, kZeroBlockPacketsLength * kWideBlocks> rows{};
     for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = one[i % kZeroBlockPacketsLength];
+        rows[i] = kZeroBlockPackets[i % kZeroBlockPacketsLength];
     return rows;
 }
 
@@ -29,7 +23,7 @@ constexpr auto kRows = zero_block_rows();
 
 bool starts_with_zero_block(std::span<const std::uint8_t> in)
 {
-    return in.size() >= kZeroBlockPacketsLength && std::memcmp(in.data(), kRows.data(), kZeroBlockPacketsLength) == 0;
+    return in.size() >= kZeroBlockPacketsLength && at_zero_block(in.data());
 }
 
 std::size_t count_zero_blocks(std::span<const std::uint8_t> in)

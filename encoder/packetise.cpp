@@ -18,6 +18,9 @@
 #include "encoder/packetise.h"
 
 #include "common/simd.h"
+#include "encoder/packetise_dense.h"
+#include "encoder/packetise_path.h"
+#include "encoder/pair_mask.h"
 
 #include <cstring>
 
@@ -28,52 +31,13 @@
 namespace kobic {
 namespace {
 
-constexpr std::size_t kMaskWords = kBlockSize / 64;
+constexpr std::size_t kMaskWords = kPairMaskWords;
 
-using PairMask = std::uint64_t[kMaskWords];
-
-#if KOBIC_SSE2
-void set_pair_bits(PairMask mask, std::size_t at, std::uint64_t bits)
-{
-    mask[at / 64] |= bits << (at % 64);
-    if (at % 64 != 0 && at / 64 + 1 < kMaskWords)
-        mask[at / 64 + 1] |= bits >> (64 - at % 64);
-}
-#endif
-
-// Bit j: block[j] == block[j + 1], for j + 1 < n; every later bit is clear.
-void find_pairs(const std::uint8_t* block, std::size_t n, PairMask mask)
-{
-    for (std::size_t w = 0; w < kMaskWords; ++w)
-        mask[w] = 0;
-#if KOBIC_SSE2
-    if (n >= 17) {
-        const auto pairs_at = [block](std::size_t at) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
-            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at + 1));
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))));
-        };
-        // Each word is put together in a register: or-ing into memory would make
-        // every window wait for the store of the one before.
-        std::size_t at = 0;
-        for (; at + 64 + 1 <= n; at += 64)
-            mask[at / 64] = pairs_at(at) | pairs_at(at + 16) << 16 | pairs_at(at + 32) << 32 | pairs_at(at + 48) << 48;
-        std::uint64_t last = 0;
-        for (; at + 17 <= n; at += 16)
-            last |= pairs_at(at) << (at % 64);
-        if (at < kBlockSize)
-            mask[at / 64] = last;
-        // The last pairs, from one more window that ends at the block's end.
-        if (at + 1 < n)
-            set_pair_bits(mask, n - 17, pairs_at(n - 17));
-        return;
-    }
-#endif
-    for (std::size_t j = 0; j + 1 < n; ++j) {
-        if (block[j] == block[j + 1])
-            mask[j / 64] |= std::uint64_t{1} << (j % 64);
-    }
-}
+// Below this many packets in a block, the general path is faster than the dense
+// one, whose cost is the same for every full block (measured block by block on
+// text and binaries: the two cost the same at 80 to 96 packets; the worst case
+// has 341).
+constexpr std::size_t kDenseMinPackets = 96;
 
 // The first set bit at or after `from`, or `none` if there is none.
 std::size_t next_set(const PairMask mask, std::size_t from, std::size_t none)
@@ -127,6 +91,35 @@ std::uint8_t* put_literal(std::uint8_t* out, const std::uint8_t* block, std::siz
     return out + count;
 }
 
+// Whether every aligned 16 bytes of a full block hold the first byte of a
+// stretch or the byte after its last, which start packets: a cheap first test
+// for a block that the dense path encodes faster, checked here where the masks
+// are at hand, 128 bits at a time. It turns away most blocks of text at once (a
+// test on 32 bytes, the dense path's own condition, lets a sixth of them through
+// to be counted and turned away there: 4 % slower on text), and keeps most
+// blocks of binaries that have enough packets. (A packet start after a stretch
+// that ends on a word's last byte is missed, which only costs speed.)
+bool dense_candidate([[maybe_unused]] const PairMask starts, [[maybe_unused]] const PairMask ends)
+{
+#if KOBIC_SSE2
+    // Half the block, then the other half: most blocks fail in the first.
+    for (std::size_t half = 0; half < kMaskWords; half += kMaskWords / 2) {
+        __m128i empty = _mm_setzero_si128();
+        for (std::size_t w = half; w < half + kMaskWords / 2; w += 2) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + w));
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + w));
+            const __m128i packet_starts = _mm_or_si128(s, _mm_slli_epi64(e, 1));
+            empty = _mm_or_si128(empty, _mm_cmpeq_epi16(packet_starts, _mm_setzero_si128()));
+        }
+        if (_mm_movemask_epi8(empty) != 0)
+            return false;
+    }
+    return true;
+#else
+    return false;  // there is no dense path
+#endif
+}
+
 // The general case, from byte s, in literal mode, to the block's end.
 std::uint8_t* packetise_from(const std::uint8_t* b, std::size_t n, const PairMask pairs, std::size_t s,
                              std::uint8_t* o)
@@ -165,7 +158,7 @@ std::uint8_t* packetise_from(const std::uint8_t* b, std::size_t n, const PairMas
 
 }  // namespace
 
-std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* out)
+std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t* out, BlockPath path)
 {
     const std::uint8_t* b = block.data();
     const std::size_t n = block.size();
@@ -184,6 +177,12 @@ std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* o
         carry = pairs[w] >> 63;
         starts[w] = pairs[w] & ~previous;
         ends[w] = ~pairs[w] & previous;
+    }
+    if (n == kBlockSize && (path == BlockPath::dense || (path == BlockPath::chosen && dense_candidate(starts, ends))) &&
+        dense_path_available()) {
+        const std::size_t written = packetise_dense_block(b, pairs, path == BlockPath::dense ? 0 : kDenseMinPackets, out);
+        if (written != 0)
+            return written;
     }
 
     std::uint8_t* o = out;
@@ -235,6 +234,21 @@ std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* o
         s = last + 1;
     }
     return static_cast<std::size_t>(packetise_from(b, n, pairs, s, o) - out);
+}
+
+std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* out)
+{
+    return packetise_block_by(block, out, BlockPath::chosen);
+}
+
+bool dense_path_takes(std::span<const std::uint8_t> block)
+{
+    if (block.size() != kBlockSize || !dense_path_available())
+        return false;
+    PairMask pairs;
+    find_pairs(block.data(), block.size(), pairs);
+    std::uint8_t scratch[kMaxPackedBlock + kPacketiseSlack];
+    return packetise_dense_block(block.data(), pairs, 0, scratch) != 0;
 }
 
 std::size_t packetise_blocks(std::span<const std::uint8_t> input, std::uint8_t* out)

@@ -1,9 +1,11 @@
 // Any bytes as a stream: the header check and the expander, driven in pieces
-// and into an output buffer whose sizes the first two bytes choose. The bytes
-// must be those of the plain expander, and never more than the format allows.
+// and into an output buffer whose sizes the first two bytes choose, and in one
+// pass. The bytes must be those of the plain expander, and never more than the
+// format allows.
 #include "common/stream_format.h"
 #include "decoder/expand.h"
 #include "decoder/header.h"
+#include "decoder/zero_blocks.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/reference_expander.h"
 
@@ -39,7 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at += r.consumed;
         }
     }
+    const std::vector<std::uint8_t> expected = kobic::reference::expand(body);
     FUZZ_CHECK(produced.size() <= body.size() / 2 * kobic::kMaxCount);
-    FUZZ_CHECK(produced == kobic::reference::expand(body));
+    FUZZ_CHECK(produced == expected);
+
+    // The whole body with room for all of it: the way through the expander's
+    // fast loops, which small pieces and buffers never take. Only a block of
+    // zeros, which expand leaves to its caller, ends a call early.
+    std::vector<std::uint8_t> whole(expected.size() + kobic::kExpandMinOutput);
+    kobic::ExpandState one_pass;
+    std::size_t at = 0, made = 0;
+    while (at < body.size()) {
+        const std::span<const std::uint8_t> rest(body.data() + at, body.size() - at);
+        const kobic::ExpandResult r = kobic::expand(rest, {whole.data() + made, whole.size() - made}, one_pass);
+        FUZZ_CHECK(r.consumed > 0);
+        FUZZ_CHECK(r.consumed == rest.size() || (r.zero_block && kobic::starts_with_zero_block(rest.subspan(r.consumed))));
+        at += r.consumed;
+        made += r.produced;
+    }
+    FUZZ_CHECK(made == expected.size());
+    FUZZ_CHECK(std::equal(expected.begin(), expected.end(), whole.begin()));
     return 0;
 }

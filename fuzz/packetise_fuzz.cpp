@@ -1,7 +1,8 @@
 // Any block of up to 512 bytes: the shipped packetiser gives exactly the packets
-// of the plain transcription of the block rules.
+// of the plain transcription of the block rules, by each of its paths.
 #include "common/stream_format.h"
 #include "encoder/packetise.h"
+#include "encoder/packetise_path.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/reference_packetiser.h"
 
@@ -13,9 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::size_t n = size < kobic::kBlockSize ? size : kobic::kBlockSize;
     const std::vector<std::uint8_t> block(data, data + n);
+    const std::vector<std::uint8_t> expected = kobic::reference::packetise_block(block);
+    FUZZ_CHECK(expected.size() <= kobic::max_packed_size(n));
+
     std::vector<std::uint8_t> out(kobic::max_packed_size(n) + kobic::kPacketiseSlack);
     out.resize(kobic::packetise_block(block, out.data()));
-    FUZZ_CHECK(out == kobic::reference::packetise_block(block));
-    FUZZ_CHECK(out.size() <= kobic::max_packed_size(n));
+    FUZZ_CHECK(out == expected);
+    for (kobic::BlockPath path : {kobic::BlockPath::general, kobic::BlockPath::dense}) {
+        out.assign(kobic::max_packed_size(n) + kobic::kPacketiseSlack, 0);
+        out.resize(kobic::packetise_block_by(block, out.data(), path));
+        FUZZ_CHECK(out == expected);
+    }
     return 0;
 }

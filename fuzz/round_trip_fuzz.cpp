@@ -18,9 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::uint8_t> out(size + kobic::kExpandMinOutput);
     kobic::ExpandState state;
-    const kobic::ExpandResult r = kobic::expand({packets.data(), packed}, out, state);
-    FUZZ_CHECK(r.consumed == packed);
-    FUZZ_CHECK(r.produced == size);
+    // Calls end early only before blocks of zeros, which expand leaves to its caller.
+    std::size_t at = 0, made = 0;
+    while (at < packed) {
+        const kobic::ExpandResult r =
+            kobic::expand({packets.data() + at, packed - at}, {out.data() + made, out.size() - made}, state);
+        FUZZ_CHECK(r.consumed > 0 && (at + r.consumed == packed || r.zero_block));
+        at += r.consumed;
+        made += r.produced;
+    }
+    FUZZ_CHECK(made == size);
     FUZZ_CHECK(size == 0 || std::memcmp(out.data(), data, size) == 0);
     FUZZ_CHECK(!state.run_pending && state.literal_left == 0);
     return 0;

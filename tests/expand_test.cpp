@@ -110,5 +110,82 @@ TEST(Expand, SmallOutputBuffers)
         ASSERT_EQ(expand_in_pieces(packets, {1, 2, 700, 701}, out_size), expected) << out_size;
 }
 
+// Packets of one kind of stream, about `size` stream bytes of them: the kinds
+// that send the expander's loops one way or the other, zero counts included.
+enum class Region { worst, single_literals_between_runs, short_mixed, long_packets };
+
+Bytes region_packets(std::mt19937& rng, Region region, std::size_t size)
+{
+    Bytes out;
+    auto literal = [&](std::size_t n) {
+        out.push_back(static_cast<std::uint8_t>(n));
+        for (std::size_t k = 0; k < n; ++k)
+            out.push_back(static_cast<std::uint8_t>(rng()));
+    };
+    auto run = [&](std::size_t n) {
+        out.push_back(static_cast<std::uint8_t>(0x80 | n));
+        out.push_back(static_cast<std::uint8_t>(rng()));
+    };
+    while (out.size() < size) {
+        switch (region) {
+        case Region::worst:
+            literal(1);
+            run(2);
+            break;
+        case Region::single_literals_between_runs:
+            // Now and then a longer literal or an empty one, which the loop for
+            // single bytes must still take its other way.
+            literal(rng() % 16 == 0 ? rng() % 40 : 1);
+            run(1 + rng() % 127);
+            break;
+        case Region::short_mixed:
+            if (rng() % 2)
+                literal(rng() % 4);
+            else
+                run(rng() % 4);
+            break;
+        case Region::long_packets:
+            if (rng() % 2)
+                literal(20 + rng() % 108);
+            else
+                run(rng() % 128);
+            break;
+        }
+    }
+    return out;
+}
+
+TEST(Expand, LongStreamsMatchTheReference)
+{
+    // Streams long enough for the fast loops, each kind alone and regions of
+    // the kinds in turn, into output buffers from the smallest allowed to more
+    // than the whole, and cut into pieces of the sizes a reader uses.
+    std::mt19937 rng(11);
+    const Region kinds[] = {Region::worst, Region::single_literals_between_runs, Region::short_mixed,
+                            Region::long_packets};
+    std::vector<Bytes> streams;
+    for (Region kind : kinds)
+        streams.push_back(region_packets(rng, kind, 40000));
+    Bytes mixed;
+    for (int i = 0; i < 40; ++i) {
+        const Bytes part = region_packets(rng, kinds[rng() % std::size(kinds)], 100 + rng() % 9000);
+        mixed.insert(mixed.end(), part.begin(), part.end());
+    }
+    streams.push_back(mixed);
+
+    for (std::size_t s = 0; s < streams.size(); ++s) {
+        const Bytes& packets = streams[s];
+        const Bytes expected = reference::expand(packets);
+        for (std::size_t out_size : {kExpandMinOutput, std::size_t{300}, std::size_t{4096}, std::size_t{70000},
+                                     expected.size() + kExpandMinOutput}) {
+            ASSERT_EQ(expand_in_pieces(packets, {}, out_size), expected) << "stream " << s << ", output " << out_size;
+        }
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = 5000 + rng() % 1000; at < packets.size(); at += 1 + rng() % 20000)
+            cuts.push_back(at);
+        ASSERT_EQ(expand_in_pieces(packets, cuts, 1 << 16), expected) << "stream " << s << " in pieces";
+    }
+}
+
 }  // namespace
 }  // namespace kobic

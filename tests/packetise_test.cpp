@@ -1,5 +1,7 @@
 #include "encoder/packetise.h"
 
+#include "encoder/packetise_dense.h"
+#include "encoder/packetise_path.h"
 #include "tests/reference_packetiser.h"
 #include "tests/test_bytes.h"
 
@@ -16,6 +18,22 @@ Bytes packetise(const Bytes& input)
 {
     Bytes out(packed_capacity(input.size()));
     out.resize(packetise_blocks(input, out.data()));
+    return out;
+}
+
+// Every path the packetiser can take; each must give the same bytes.
+const BlockPath kPaths[] = {BlockPath::chosen, BlockPath::general, BlockPath::dense};
+
+const char* path_name(BlockPath path)
+{
+    return path == BlockPath::chosen ? "chosen" : path == BlockPath::general ? "general" : "dense";
+}
+
+// Blocks of up to 512 bytes, by the path named.
+Bytes packetise_by(const Bytes& block, BlockPath path)
+{
+    Bytes out(max_packed_size(block.size()) + kPacketiseSlack);
+    out.resize(packetise_block_by(block, out.data(), path));
     return out;
 }
 
@@ -123,8 +141,123 @@ std::vector<Bytes> generated_blocks()
 TEST(Packetise, MatchesReferenceOnGeneratedBlocks)
 {
     for (const Bytes& block : generated_blocks()) {
-        ASSERT_EQ(hex(packetise(block)), hex(reference::packetise_block(block)))
-            << "block of " << block.size() << " bytes: " << hex(block);
+        const std::string expected = hex(reference::packetise_block(block));
+        ASSERT_EQ(hex(packetise(block)), expected) << "block of " << block.size() << " bytes: " << hex(block);
+        for (BlockPath path : kPaths) {
+            ASSERT_EQ(hex(packetise_by(block, path)), expected)
+                << path_name(path) << ", block of " << block.size() << " bytes: " << hex(block);
+        }
+    }
+}
+
+// Full blocks of short packets, as the dense path takes them: periodic blocks,
+// the worst pattern at each phase, and stretches of random lengths around the
+// 16-byte windows and the 63-byte limit of the path, over small alphabets.
+std::vector<Bytes> dense_blocks()
+{
+    std::vector<Bytes> blocks;
+    std::mt19937 rng(2718);
+    for (std::size_t phase = 0; phase < 3; ++phase) {
+        Bytes b(kBlockSize);
+        for (std::size_t i = 0; i < b.size(); ++i)
+            b[i] = (i + phase) % 3 == 0 ? 0x78 : 0x79;
+        blocks.push_back(b);
+    }
+    for (std::size_t period = 1; period <= 70; ++period) {
+        for (int alphabet : {2, 3, 16}) {
+            Bytes pattern(period);
+            for (auto& x : pattern)
+                x = static_cast<std::uint8_t>(rng() % static_cast<unsigned>(alphabet));
+            Bytes b(kBlockSize);
+            for (std::size_t i = 0; i < b.size(); ++i)
+                b[i] = pattern[i % period];
+            blocks.push_back(b);
+        }
+    }
+    static const std::size_t lengths[] = {1, 1, 2, 2, 3, 15, 16, 17, 31, 32, 33, 62, 63, 64, 65};
+    for (int round = 0; round < 600; ++round) {
+        Bytes b;
+        std::uint8_t value = 0;
+        const std::size_t longest = round % 3 == 0 ? std::size(lengths) : 5;
+        while (b.size() < kBlockSize) {
+            const std::size_t len = lengths[rng() % longest];
+            value = static_cast<std::uint8_t>(value + 1 + rng() % 3);
+            Bytes part = rng() % 2 ? repeat(value, len) : ascending(value, len);
+            b.insert(b.end(), part.begin(), part.end());
+        }
+        b.resize(kBlockSize);
+        blocks.push_back(b);
+    }
+    return blocks;
+}
+
+TEST(Packetise, DensePathMatchesReference)
+{
+    std::size_t taken = 0;
+    for (const Bytes& block : dense_blocks()) {
+        const std::string expected = hex(reference::packetise_block(block));
+        for (BlockPath path : kPaths)
+            ASSERT_EQ(hex(packetise_by(block, path)), expected) << path_name(path) << ": " << hex(block);
+        taken += dense_path_takes(block);
+    }
+    // The blocks above are made for the dense path: most of them must reach it.
+    if (dense_path_available()) {
+        EXPECT_GT(taken, dense_blocks().size() / 2);
+    }
+}
+
+// Stretches of the given lengths over and over, runs and literals (ascending
+// bytes) in turn, each of a value other than the one before, cut at n bytes.
+Bytes stretches(std::initializer_list<std::size_t> lengths, std::size_t n)
+{
+    Bytes b;
+    int value = 0x10;
+    bool run = true;
+    while (b.size() < n) {
+        for (std::size_t len : lengths) {
+            const Bytes part = run ? repeat(value, len) : ascending(value, len);
+            b.insert(b.end(), part.begin(), part.end());
+            value = (value + 0x40) % 0x100;
+            run = !run;
+        }
+    }
+    b.resize(n);
+    return b;
+}
+
+TEST(Packetise, DensePathLimits)
+{
+    if (!dense_path_available())
+        GTEST_SKIP() << "no dense path in this build or on this processor";
+    // The path takes a full block when every aligned 32 bytes hold a packet start
+    // (so no packet is longer than 63 bytes), and leaves every other block to the
+    // general path.
+    const Bytes worst = dense_blocks()[0];             // 78 79 79 78 79 79 ...
+    const Bytes worst_from_pair = dense_blocks()[1];  // 79 79 78 79 79 78 ...
+    const struct {
+        const char* name;
+        Bytes block;
+        bool taken;
+    } cases[] = {
+        {"worst pattern", worst, true},
+        {"runs of 32", stretches({32}, kBlockSize), true},
+        {"a literal of 1, runs of 32", cat({bytes({0x01}), stretches({32}, kBlockSize - 1)}), true},
+        {"runs of 2 and literals of 30", stretches({2, 30}, kBlockSize), true},
+        {"a literal of 63 from byte 0", cat({ascending(0x50, 63), worst_from_pair}), true},
+        {"a literal of 64 from byte 0", cat({ascending(0x50, 64), worst_from_pair}), false},
+        {"a run of 64 from byte 0", cat({repeat(0x41, 64), worst}), false},
+        {"a run of 40 over bytes 32 to 63", cat({stretches({2}, 30), repeat(0x41, 40), worst}), false},
+        {"a literal of 40 over bytes 32 to 63", cat({stretches({2}, 30), ascending(0x50, 40), worst}),
+         false},
+        {"zeros", Bytes(kBlockSize, 0), false},
+        {"a short block", Bytes(worst.begin(), worst.end() - 1), false},
+    };
+    for (const auto& c : cases) {
+        Bytes block = c.block;
+        if (block.size() > kBlockSize)
+            block.resize(kBlockSize);
+        EXPECT_EQ(dense_path_takes(block), c.taken) << c.name;
+        EXPECT_EQ(hex(packetise_by(block, BlockPath::dense)), hex(reference::packetise_block(block))) << c.name;
     }
 }
 

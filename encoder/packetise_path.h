@@ -1,0 +1,25 @@
+// The packetiser with its path chosen by hand, for the tests and the fuzzers,
+// which hold every path to the plain transcription of the block rules.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kobic {
+
+enum class BlockPath {
+    chosen,   // as packetise_block: the dense path for full blocks with many short packets
+    general,  // never the dense path
+    dense,    // the dense path for every block it can encode, however few its packets
+};
+
+// packetise_block, by the path named. Where the dense path is not built in or the
+// processor cannot run it, every path is the general one.
+std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t* out, BlockPath path);
+
+// Whether packetise_block_by(block, out, BlockPath::dense) takes the dense path:
+// a full block with no packet longer than 63 bytes, on a processor that runs it.
+bool dense_path_takes(std::span<const std::uint8_t> block);
+
+}  // namespace kobic
