@@ -27,6 +27,7 @@
 #include "decoder/zero_blocks.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kobic {
 namespace {
@@ -69,6 +70,20 @@ Loop next_loop(Loop loop, std::size_t stream_bytes, const SegmentCounts& held)
     return single_literals ? Loop::single_literals : Loop::short_packets;
 }
 
+// Blocks of zeros (decoder/zero_blocks.h) are looked for by the loop for long
+// packets at every run of 127, and at the start of every segment: in the loops
+// for short packets a test per run costs 40 % on the worst case. So that a
+// segment that starts inside a row of them ends where the next one begins, the
+// start is checked for the last packets of one.
+std::size_t to_next_zero_block(const std::uint8_t* p)
+{
+    for (std::size_t k = 2; k < kZeroBlockPacketsLength; k += 2) {
+        if (std::memcmp(p, kZeroBlockPackets + kZeroBlockPacketsLength - k, k) == 0 && at_zero_block(p + k))
+            return k;
+    }
+    return kSegment;
+}
+
 // The loops work on copies of the pointers, which the compiler cannot take the
 // stores to change, and hand them back at the end.
 SegmentCounts expand_long_packets(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output,
@@ -100,8 +115,7 @@ SegmentCounts expand_long_packets(const std::uint8_t*& stream, const std::uint8_
     return held;
 }
 
-SegmentCounts expand_short_packets(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output,
-                                   const std::uint8_t* exempt)
+SegmentCounts expand_short_packets(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output)
 {
     const std::uint8_t* p = stream;
     std::uint8_t* o = output;
@@ -110,10 +124,6 @@ SegmentCounts expand_short_packets(const std::uint8_t*& stream, const std::uint8
         const std::uint8_t control = *p;
         const std::size_t n = control & kCountMask;
         if (control & kRunFlag) {
-            if (control == (kRunFlag | kMaxCount) && p != exempt && at_zero_block(p)) {
-                held.zero_block = true;
-                break;
-            }
             fill8_first(o, p[1], n);
             p += 2;
             ++held.runs;
@@ -130,8 +140,7 @@ SegmentCounts expand_short_packets(const std::uint8_t*& stream, const std::uint8
     return held;
 }
 
-SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output,
-                                     const std::uint8_t* exempt)
+SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output)
 {
     const std::uint8_t* p = stream;
     std::uint8_t* o = output;
@@ -140,10 +149,6 @@ SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uin
         const std::uint8_t control = *p;
         const std::size_t n = control & kCountMask;
         if (control & kRunFlag) {
-            if (control == (kRunFlag | kMaxCount) && p != exempt && at_zero_block(p)) {
-                held.zero_block = true;
-                break;
-            }
             fill8_first(o, p[1], n);
             p += 2;
             o += n;
@@ -174,7 +179,10 @@ bool expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std:
         const std::size_t room = static_cast<std::size_t>(out_end - o);
         if (room < output_room(1))
             break;
-        const std::size_t length = std::min({kSegment, static_cast<std::size_t>(stop - p), (room - output_room(0)) / 64});
+        if (p != exempt && at_zero_block(p))
+            return true;
+        const std::size_t length = std::min({kSegment, static_cast<std::size_t>(stop - p), (room - output_room(0)) / 64,
+                                             to_next_zero_block(p)});
         const std::uint8_t* const segment = p;
         SegmentCounts held;
         switch (loop) {
@@ -182,10 +190,10 @@ bool expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std:
             held = expand_long_packets(p, segment + length, o, exempt);
             break;
         case Loop::short_packets:
-            held = expand_short_packets(p, segment + length, o, exempt);
+            held = expand_short_packets(p, segment + length, o);
             break;
         case Loop::single_literals:
-            held = expand_single_literals(p, segment + length, o, exempt);
+            held = expand_single_literals(p, segment + length, o);
             break;
         }
         if (held.zero_block)
