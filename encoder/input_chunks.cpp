@@ -37,7 +37,7 @@ void stop_skipping()
         fail("can't read %s\n", input_name());
 }
 
-// Reads until `want` bytes are in or the input ends.
+// Fills the buffer, or reads up to the end of the input.
 std::size_t read_fully(std::span<std::uint8_t> buffer)
 {
     std::size_t have = 0;
