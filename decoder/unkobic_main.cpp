@@ -12,6 +12,7 @@
 #include "common/frame.h"
 #include "common/output_file.h"
 #include "common/stream_format.h"
+#include "common/terminal.h"
 #include "decoder/expand.h"
 #include "decoder/header.h"
 #include "decoder/write_behind.h"
@@ -66,6 +67,8 @@ void put_zero_blocks(std::size_t blocks, Output& out)
 int main(int argc, char** argv)
 {
     using namespace kobic;
+    if (input_is_terminal(argc, argv))
+        fail("not reading a KOBIC stream from a terminal\n");
     open_input(argc, argv);
 
     // A pipe may hand the header over in pieces.

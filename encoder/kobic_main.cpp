@@ -8,12 +8,15 @@
 #include "common/frame.h"
 #include "common/output_file.h"
 #include "common/stream_format.h"
+#include "common/terminal.h"
 #include "encoder/encode_workers.h"
 #include "encoder/input_chunks.h"
 
 int main(int argc, char** argv)
 {
     using namespace kobic;
+    if (output_is_terminal(argc, argv))
+        fail("not writing a KOBIC stream to a terminal\n");
     open_input(argc, argv);
     find_input_holes();
     const InputChunk first = read_first_chunk();

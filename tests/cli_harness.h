@@ -15,8 +15,9 @@ namespace kobic::test {
 struct CliCase {
     const char* name;
     std::vector<std::pair<std::string, Bytes>> files;  // present before the run
-    // A bash command line; $KOBIC and $UNKOBIC name the programs, and
-    // $NONBLOCKING runs a command with non-blocking standard streams.
+    // A bash command line; $KOBIC and $UNKOBIC name the programs,
+    // $NONBLOCKING runs a command with non-blocking standard streams, and
+    // $PTY runs one on a pseudo-terminal (tests/pty.cpp).
     std::string command;
     Bytes stdin_bytes;
     int status;
