@@ -15,6 +15,7 @@ const Bytes kMixedStream = stream(reference::packetise(kMixed));
 const Bytes kLarge = mixed_input(300 * 1024, 2);
 const Bytes kLargeStream = stream(reference::packetise(kLarge));
 const Bytes kHeader = stream({});
+const std::string kToTerminal = "not writing a KOBIC stream to a terminal\n";
 const Bytes kA600Stream = stream(bytes({0xFF, 0x41, 0xFF, 0x41, 0xFF, 0x41, 0xFF, 0x41, 0x84, 0x41, 0xD8, 0x41}));
 
 const CliCase kCases[] = {
@@ -29,6 +30,10 @@ const CliCase kCases[] = {
      {{"out", kAbStream}, {"extra", std::nullopt}}},
     {"existing output truncated", {{"in", kAb}, {"out", kKeep}}, "$KOBIC in out", {}, 0, "", Bytes{},
      {{"out", kAbStream}}},
+    {"a file named -, not standard input", {{"-", kAb}}, "$KOBIC -", text("not read"), 0, "", kAbStream, {}},
+    {"an output file named -", {{"in", kAb}}, "$KOBIC in -", {}, 0, "", Bytes{}, {{"-", kAbStream}}},
+    {"kobic *.txt overwrites the second file", {{"a.txt", kAb}, {"b.txt", kKeep}, {"c.txt", kKeep}}, "$KOBIC *.txt",
+     {}, 0, "", Bytes{}, {{"a.txt", kAb}, {"b.txt", kAbStream}, {"c.txt", kKeep}}},
     {"output mode is 0666 less the umask", {{"in", kAb}}, "umask 027; $KOBIC in out && stat -c %a out", {}, 0, "",
      text("640\n"), {{"out", kAbStream}}},
 
@@ -115,6 +120,20 @@ const CliCase kCases[] = {
      "can't open /dev/stdin\n", Bytes{}, {{"out", std::nullopt}}},
     {"standard output closed, /dev/null named as output", {{"in", kAb}}, "$KOBIC in /dev/null >&-", {}, 0, "",
      std::nullopt, {}},
+
+    // The stream is binary: never written to a terminal, refused before anything is opened or read.
+    {"standard output a terminal", {{"in", kAb}}, "$PTY out $KOBIC in", {}, 1, kToTerminal, Bytes{}, {}},
+    {"output named as the terminal", {{"in", kAb}}, "$PTY none $KOBIC in /dev/tty", {}, 1, kToTerminal, Bytes{}, {}},
+    {"output named through a link to the terminal", {{"in", kAb}}, "$PTY out $KOBIC in /dev/stdout", {}, 1,
+     kToTerminal, Bytes{}, {}},
+    {"a terminal output is refused before the input is opened", {}, "$PTY out $KOBIC missing", {}, 1, kToTerminal,
+     Bytes{}, {}},
+    {"a terminal output is refused before standard input is read", {}, "$PTY out $KOBIC; s=$?; cat; exit $s",
+     text("still there"), 1, kToTerminal, text("still there"), {}},
+    {"a named output while standard output is a terminal", {{"in", kAb}}, "$PTY out $KOBIC in out", {}, 0, "",
+     Bytes{}, {{"out", kAbStream}}},
+    {"a terminal as input is read", {}, "$PTY in $KOBIC", text("AB\n"), 0, "", stream(bytes({0x03, 0x41, 0x42, 0x0A})),
+     {}},
 
     // Input and output the same file.
     {"the same name twice", {{"in", kAb}}, "$KOBIC in in", {}, 1, "input and output are the same file\n", Bytes{},

@@ -71,6 +71,7 @@ const Bytes kZeroRows = cat({text("x"), repeat(0, 63 * 512 + 511), text("y"), re
 const std::string kVersion10Warning = "Warning: encoded with version 1.0, decoding with version 0.1\n";
 const std::string kVersion00Warning = "Warning: encoded with version 0.0, decoding with version 0.1\n";
 const std::string kSorry = "Sorry, this is not a KOBICoded file\n";
+const std::string kFromTerminal = "not reading a KOBIC stream from a terminal\n";
 
 const CliCase kCases[] = {
     // Streams and headers.
@@ -112,8 +113,23 @@ const CliCase kCases[] = {
      "{ sleep 0.1; cat expected; } | $NONBLOCKING $KOBIC | { sleep 0.1; $UNKOBIC; } | cmp - expected && echo same",
      {}, 0, "", text("same\n"), {}},
 
+    // The stream is binary: never read from a terminal, refused before anything is read or created.
+    {"standard input a terminal", {}, "$PTY in $UNKOBIC", text("typed\n"), 1, kFromTerminal, Bytes{}, {}},
+    {"input named as the terminal creates no output", {}, "$PTY none $UNKOBIC /dev/tty out", {}, 1, kFromTerminal,
+     Bytes{}, {{"out", std::nullopt}}},
+    {"input named through a link to the terminal leaves the output", {{"out", kKeep}},
+     "$PTY in $UNKOBIC /dev/stdin out", {}, 1, kFromTerminal, Bytes{}, {{"out", kKeep}}},
+    {"standard output a terminal shows the bytes", {{"s", kAaaabStream}}, "$PTY out $UNKOBIC s", {}, 0, "", kAaaab,
+     {}},
+    {"output named as the terminal shows the bytes", {{"s", kAaaabStream}}, "$PTY none $UNKOBIC s /dev/tty", {}, 0,
+     "", kAaaab, {}},
+
     // Files, and what a failure leaves behind.
     {"named input and output", {{"s", kLargeStream}}, "$UNKOBIC s out", {}, 0, "", Bytes{}, {{"out", kLarge}}},
+    {"a file named -, not standard input", {{"-", kAaaabStream}}, "$UNKOBIC - out", text("not read"), 0, "", Bytes{},
+     {{"out", kAaaab}}},
+    {"a pipe into a named file, with /dev/stdin as the input", {{"s", kSparseStream}, {"expected", kSparse}},
+     "cat s | $UNKOBIC /dev/stdin out && cmp out expected && " + kHoley, {}, 0, "", text("holes\n"), {}},
     {"bad header leaves an existing output", {{"in", kNotKobic}, {"out", kKeep}}, "$UNKOBIC in out", {}, 1, kSorry,
      Bytes{}, {{"out", kKeep}}},
     {"bad header creates no output", {{"in", kNotKobic}}, "$UNKOBIC in out", {}, 1, kSorry, Bytes{},
