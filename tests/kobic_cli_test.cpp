@@ -132,7 +132,9 @@ const CliCase kCases[] = {
      text("still there"), 1, kToTerminal, text("still there"), {}},
     {"a named output while standard output is a terminal", {{"in", kAb}}, "$PTY out $KOBIC in out", {}, 0, "",
      Bytes{}, {{"out", kAbStream}}},
-    {"a terminal as input is read", {}, "$PTY in $KOBIC", text("AB\n"), 0, "", stream(bytes({0x03, 0x41, 0x42, 0x0A})),
+    // A second read of the terminal would wait for a second ^D, which never comes.
+    {"a terminal as input is read, and one ^D ends it", {}, "$PTY in $KOBIC", text("AB\n"), 0, "",
+     stream(bytes({0x03, 0x41, 0x42, 0x0A})),
      {}},
 
     // Input and output the same file.
