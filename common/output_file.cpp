@@ -25,9 +25,27 @@ const char* truncate_name = nullptr;  // the name to empty once the descriptor i
 volatile std::sig_atomic_t cleanup_armed = 0;
 volatile std::sig_atomic_t output_closed = 0;
 
-// Writes under way on any thread, and whether a failure has stopped new ones.
+// Writes under way on any thread, and whether a failure or a signal has stopped
+// new ones. The programs write from one thread at a time (kobic's workers in
+// turn, unkobic's writer), so a thread that is not inside write_output itself
+// need only wait for the count to drop to 0.
 std::atomic<int> writes_in_flight{0};
 std::atomic<bool> output_stopping{false};
+thread_local volatile std::sig_atomic_t writing_on_this_thread = 0;
+
+// Lets the write under way on another thread, if any, end, and no new one start.
+// Async-signal-safe: a handler that interrupted the writing thread itself does
+// not wait for it.
+void stop_other_writes()
+{
+    output_stopping.store(true);
+    // Only a file is cleaned up, and a write to a file always ends; one to a
+    // pipe that nobody reads would not.
+    if (!cleanup_armed || writing_on_this_thread)
+        return;
+    while (writes_in_flight.load() != 0)
+        sched_yield();
+}
 
 // Holes: only in a named regular file, in blocks of its filesystem.
 bool output_sparse = false;
@@ -39,6 +57,7 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void clean_up_and_reraise(int signal_number)
 {
+    stop_other_writes();
     clean_up_output();
     // The handler was reset to the default and the signal is not blocked
     // (SA_RESETHAND | SA_NODEFER): this ends the run by the signal.
@@ -172,6 +191,7 @@ void write_output(std::span<const std::uint8_t> bytes)
 {
     // A run that is failing on another thread writes nothing more: the file is
     // about to be cleaned up, and a write landing after that would fill it again.
+    writing_on_this_thread = 1;
     writes_in_flight.fetch_add(1);
     if (output_stopping.load()) {
         writes_in_flight.fetch_sub(1);
@@ -188,10 +208,12 @@ void write_output(std::span<const std::uint8_t> bytes)
             }
         } else if (put == 0 || errno != EINTR) {
             writes_in_flight.fetch_sub(1);
+            writing_on_this_thread = 0;
             fail("can't write %s\n", output_label);
         }
     }
     writes_in_flight.fetch_sub(1);
+    writing_on_this_thread = 0;
 }
 
 void write_output_sparse(std::span<const std::uint8_t> bytes)
@@ -235,11 +257,7 @@ void write_output_zeros(std::uint64_t count) { pending_zeros += count; }
 
 void stop_writing_and_clean_up()
 {
-    output_stopping.store(true);
-    // Only a file is cleaned up, and a write to a file always ends; one to a
-    // pipe that nobody reads would not.
-    while (cleanup_armed && writes_in_flight.load() != 0)
-        sched_yield();
+    stop_other_writes();
     clean_up_output();
 }
 

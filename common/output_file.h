@@ -49,8 +49,8 @@ void write_output_zeros(std::uint64_t count);
 // Applies the cleanup rules above, once. Async-signal-safe.
 void clean_up_output();
 
-// For a failure: lets the writes under way on other threads finish, lets no
-// new one start, then cleans up. Not from a signal handler.
+// For a failure: lets a write under way on another thread finish, lets no new
+// one start, then cleans up. A signal does the same.
 void stop_writing_and_clean_up();
 
 // Gives a sparse output its full length and closes the output; a failure of
