@@ -2,9 +2,10 @@
 //
 // The header is checked before the output is created, so input that is not a
 // KOBIC stream leaves an existing output as it was. Packets run freely across
-// reads; the expanded bytes collect in large buffers that are handed to the
-// writer (decoder/write_behind.h) when they fill and before every read, so
-// output is never held back by a slow input. Into a named regular file, blocks
+// reads, which are made ahead (decoder/read_ahead.h); the expanded bytes
+// collect in large buffers that are handed to the writer
+// (decoder/write_behind.h) when they fill and whenever the next input has not
+// arrived yet, so output is never held back by a slow input. Into a named regular file, blocks
 // of zeros become holes, and long rows of zero blocks in the stream are taken as
 // a count (decoder/zero_blocks.h), never stored. A stream that ends
 // inside a packet was cut: what it holds is written, and the run fails.
@@ -15,18 +16,14 @@
 #include "common/terminal.h"
 #include "decoder/expand.h"
 #include "decoder/header.h"
+#include "decoder/read_ahead.h"
 #include "decoder/write_behind.h"
 #include "decoder/zero_blocks.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-// Chosen by measurement (docs/performance.md).
-constexpr std::size_t kInputBufferSize = 256 * 1024;
-std::uint8_t input_buffer[kInputBufferSize];
 
 // Rows of zero blocks at least this long go to an output that keeps holes as a
 // count, never stored; shorter ones are not worth a write of their own.
@@ -71,16 +68,16 @@ int main(int argc, char** argv)
         fail("not reading a KOBIC stream from a terminal\n");
     open_input(argc, argv);
 
-    // A pipe may hand the header over in pieces.
+    // A pipe may hand the header over in pieces. What follows it is read ahead.
+    std::uint8_t header_bytes[kHeaderLength];
     std::size_t have = 0;
     while (have < kHeaderLength) {
-        const std::size_t got = read_input(std::span(input_buffer).subspan(have));
+        const std::size_t got = read_input(std::span(header_bytes).subspan(have));
         if (got == 0)
             break;
         have += got;
     }
-    std::size_t at = std::min(have, kHeaderLength);
-    const HeaderCheck header = check_header(std::span(input_buffer, at));
+    const HeaderCheck header = check_header(std::span(header_bytes, have));
     if (!header.is_kobic)
         fail("Sorry, this is not a KOBICoded file\n");
 
@@ -89,10 +86,16 @@ int main(int argc, char** argv)
         dprintf(2, "Warning: encoded with version %3.1lf, decoding with version %3.1lf\n", header.version, kVersion);
 
     ExpandState state;
-    Output out{start_writing(usable_cores() > 1), 0};
+    const bool threaded = usable_cores() > 1;
+    Output out{start_writing(threaded), 0};
+    start_reading(threaded);
     for (;;) {
-        while (at < have) {
-            const std::span<const std::uint8_t> in(input_buffer + at, have - at);
+        const std::span<const std::uint8_t> input = next_input();
+        if (input.empty())
+            break;
+        std::size_t at = 0;
+        while (at < input.size()) {
+            const std::span<const std::uint8_t> in = input.subspan(at);
             if (state.literal_left == 0 && !state.run_pending && starts_with_zero_block(in)) {
                 const std::size_t blocks = count_zero_blocks(in);
                 at += blocks * kZeroBlockPacketsLength;
@@ -102,16 +105,14 @@ int main(int argc, char** argv)
             const ExpandResult r = expand(in, out.buffer.subspan(out.filled), state);
             at += r.consumed;
             out.filled += r.produced;
-            if (at < have && !r.zero_block)  // the output buffer is full
+            if (at < input.size() && !r.zero_block)  // the output buffer is full
                 hand_over_output(out, 0);
         }
-        if (out.filled > 0)
+        if (out.filled > 0 && !input_waiting())
             hand_over_output(out, 0);
-        have = read_input(input_buffer);
-        at = 0;
-        if (have == 0)
-            break;
     }
+    if (out.filled > 0)
+        hand_over_output(out, 0);
     finish_writing();
     if (state.run_pending || state.literal_left > 0)
         fail("unexpected end of %s\n", input_name());

@@ -30,6 +30,20 @@ const Bytes kRunAtReadEnd = cat({stream(cat({bytes({0x7F}), repeat(0x61, 127), b
 const Bytes kRunAtReadEndOutput =
     cat({repeat(0x61, 127), repeat(0x62, 127), repeat(0x63, 127), repeat(0x64, 126), repeat(0x65, 5), text("f")});
 
+// Runs of 127 bytes: the first 1000 bytes of the stream hold 496 of them.
+const Bytes kRunsStream = [] {
+    Bytes packets;
+    for (int k = 0; k < 2000; ++k)
+        packets.insert(packets.end(), {0xFF, 0x41});
+    return stream(packets);
+}();
+// Sends the first 1000 bytes of s, waits up to 10 s for out to hold all they
+// expand to, prints its size, then sends the rest.
+const std::string kWhileInputWaits =
+    "first_then_rest() { head -c 1000 s; for i in $(seq 200); do "
+    "[ \"$(stat -c %s out 2>/dev/null)\" = 62992 ] && break; sleep 0.05; done; "
+    "stat -c %s out >&2; tail -c +1001 s; }; ";
+
 // Zeros around one byte of data: holes in a named output file.
 const Bytes kSparse = cat({repeat(0, 1 << 20), text("x"), repeat(0, (1 << 20) + 100)});
 const Bytes kSparseStream = stream(reference::packetise(kSparse));
@@ -104,6 +118,9 @@ const CliCase kCases[] = {
      0, "", text("AABC"), {}},
     {"run control byte at the end of a read", {{"s", kRunAtReadEnd}},
      "{ head -c 520 s; sleep 0.05; tail -c +521 s; } | $UNKOBIC", {}, 0, "", kRunAtReadEndOutput, {}},
+    {"output is written while the input waits, on every core and on one", {{"s", kRunsStream}},
+     kWhileInputWaits + "first_then_rest | $UNKOBIC >out && first_then_rest | taskset -c 0 $UNKOBIC >out", {}, 0,
+     "62992\n62992\n", Bytes{}, {}},
     {"header handed over in pieces", {{"s", kAaaabStream}},
      "{ head -c 3 s; sleep 0.05; tail -c +4 s | head -c 4; sleep 0.05; tail -c +8 s; } | $UNKOBIC", {}, 0, "",
      kAaaab, {}},
