@@ -5,10 +5,11 @@
 // reads, which are made ahead (decoder/read_ahead.h); the expanded bytes
 // collect in large buffers that are handed to the writer
 // (decoder/write_behind.h) when they fill and whenever the next input has not
-// arrived yet, so output is never held back by a slow input. Into a named regular file, blocks
-// of zeros become holes, and long rows of zero blocks in the stream are taken as
-// a count (decoder/zero_blocks.h), never stored. A stream that ends
-// inside a packet was cut: what it holds is written, and the run fails.
+// arrived yet, so output is never held back by a slow input. Into a named
+// regular file, blocks of zeros become holes, and long rows of zero blocks in
+// the stream are taken as a count (decoder/zero_blocks.h), never stored. A
+// stream that ends inside a packet was cut: what it holds is written, and the
+// run fails.
 #include "common/cores.h"
 #include "common/frame.h"
 #include "common/output_file.h"
