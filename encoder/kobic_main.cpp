@@ -1,29 +1,6 @@
-// kobic [input [output]]: writes the KOBIC stream of the input.
-//
-// The input is read in large chunks of whole 512-byte blocks, so a file, a pipe
-// and a terminal give the same stream; chunks are packetised side by side on
-// the cores the process may use (encoder/encode_workers.h). The output is
-// created only once the first read has succeeded, so an input that cannot be
-// read leaves an existing output as it was.
-#include "common/frame.h"
-#include "common/output_file.h"
-#include "common/stream_format.h"
-#include "common/terminal.h"
+// kobic [input [output]]: writes the KOBIC stream of the input (encoder/kobic_run.h),
+// with a worker for each core the process may use, up to four.
 #include "encoder/encode_workers.h"
-#include "encoder/input_chunks.h"
+#include "encoder/kobic_run.h"
 
-int main(int argc, char** argv)
-{
-    using namespace kobic;
-    if (output_is_terminal(argc, argv))
-        fail("not writing a KOBIC stream to a terminal\n");
-    open_input(argc, argv);
-    find_input_holes();
-    const InputChunk first = read_first_chunk();
-    create_output(argc, argv);
-
-    static constexpr auto header = encoded_header();
-    write_output(header);
-    encode_chunks(worker_count(), first);
-    finish();
-}
+int main(int argc, char** argv) { kobic::run_kobic(argc, argv, kobic::worker_count()); }

@@ -61,6 +61,7 @@ const char* const kStreamsScript = R"(
     "$KOBIC" f s.named
     taskset -c 0 "$KOBIC" f s.one
     taskset -c 0,1 "$KOBIC" <f >s.two
+    "$KOBIC_WORKERS" 4 f s.four
     cat f | "$KOBIC" >s.pipe
     { dd bs=1001 count=1 of=/dev/null status=none; "$KOBIC" >s.odd; cat >rest; } <f
     "$UNKOBIC" s.named back && cmp back f && echo same
@@ -78,7 +79,7 @@ void check_sparse_file(const std::string& folder, const SparseFile& f)
     EXPECT_EQ(std::string(r.stdout_bytes.begin(), r.stdout_bytes.end()),
               "same\nas sparse as a copy\ninput used up\n");
     const Bytes expected = stream(reference::packetise(bytes));
-    for (const char* name : {"s.named", "s.one", "s.two", "s.pipe"})
+    for (const char* name : {"s.named", "s.one", "s.two", "s.four", "s.pipe"})
         EXPECT_TRUE(read_file(folder + "/" + name) == expected) << name;
     const Bytes odd = stream(reference::packetise(Bytes(bytes.begin() + 1001, bytes.end())));
     EXPECT_TRUE(read_file(folder + "/s.odd") == odd) << "standard input at offset 1001";
@@ -135,8 +136,9 @@ TEST(SparseInput, AFileUnderProc)
 }
 
 // Chunks of 512 KiB: an input of several, whose runs and literals lie across
-// every chunk boundary, read by one worker and by several, from a file and
-// from pipes that hand it over in odd pieces.
+// every chunk boundary, read by one worker and by several (three and four
+// whatever the cores), from a file and from pipes that hand it over in odd
+// pieces.
 TEST(Workers, SameStreamWhateverTheWorkersAndReads)
 {
     Bytes input;
@@ -150,15 +152,18 @@ TEST(Workers, SameStreamWhateverTheWorkersAndReads)
     const CliResult r = run_command(folder, R"(
         taskset -c 0 "$KOBIC" f s.one
         taskset -c 0,1 "$KOBIC" f s.two
+        "$KOBIC_WORKERS" 3 f s.three
+        "$KOBIC_WORKERS" 4 f s.four
         "$KOBIC" f s.all
         { head -c 524289 f; sleep 0.05; tail -c +524290 f | head -c 1000001; sleep 0.05; tail -c +1524291 f; } |
           "$KOBIC" >s.pieces
         dd if=f bs=4099 status=none | taskset -c 0,1 "$KOBIC" >s.small
+        dd if=f bs=4099 status=none | "$KOBIC_WORKERS" 4 >s.small4
         head -c 20000 f | dd bs=7 status=none | "$KOBIC" >s.tiny)",
                                     {});
     EXPECT_EQ(r.status, 0) << r.stderr_text;
     const Bytes expected = stream(reference::packetise(input));
-    for (const char* name : {"s.one", "s.two", "s.all", "s.pieces", "s.small"})
+    for (const char* name : {"s.one", "s.two", "s.three", "s.four", "s.all", "s.pieces", "s.small", "s.small4"})
         EXPECT_TRUE(read_file(folder + "/" + name) == expected) << name;
     const Bytes start = stream(reference::packetise(Bytes(input.begin(), input.begin() + 20000)));
     EXPECT_TRUE(read_file(folder + "/s.tiny") == start) << "20000 bytes in writes of 7";
