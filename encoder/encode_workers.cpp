@@ -33,10 +33,20 @@ pthread_mutex_t read_mutex = PTHREAD_MUTEX_INITIALIZER;
 bool input_done = false;
 std::uint64_t chunks_read = 1;  // chunk 0 is read before the workers start
 
+// Chunks are written in order, each by the worker whose turn it is. With more
+// than two workers, that worker goes on to write every later chunk that is
+// packetised and waiting, so the chain of writes does not wait for each
+// sleeping worker to wake (waking a thread took up to 0.4 ms here, twice a
+// write). Each worker holds at most one chunk, so chunk k waits in slot
+// k % kMaxWorkers.
 pthread_mutex_t write_mutex = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t write_turn = PTHREAD_COND_INITIALIZER;
+pthread_cond_t chunk_written = PTHREAD_COND_INITIALIZER;
 std::uint64_t next_to_write = 0;
+bool writing = false;
+std::span<const std::uint8_t> waiting_packets[kMaxWorkers];
+bool waiting[kMaxWorkers];
 bool several_workers = false;
+bool write_for_others = false;
 
 std::size_t packetise_chunk(std::size_t w, InputChunk chunk)
 {
@@ -48,6 +58,7 @@ std::size_t packetise_chunk(std::size_t w, InputChunk chunk)
     return static_cast<std::size_t>(chunk.hole_blocks) * zero_block_length;
 }
 
+// Returns once chunk `index` has been written, by this worker or another.
 void write_in_turn(std::uint64_t index, std::span<const std::uint8_t> packets)
 {
     if (!several_workers) {
@@ -55,13 +66,25 @@ void write_in_turn(std::uint64_t index, std::span<const std::uint8_t> packets)
         return;
     }
     pthread_mutex_lock(&write_mutex);
-    while (next_to_write != index)
-        pthread_cond_wait(&write_turn, &write_mutex);
-    pthread_mutex_unlock(&write_mutex);
-    write_output(packets);
-    pthread_mutex_lock(&write_mutex);
-    ++next_to_write;
-    pthread_cond_broadcast(&write_turn);
+    waiting_packets[index % kMaxWorkers] = packets;
+    waiting[index % kMaxWorkers] = true;
+    while (next_to_write <= index) {
+        if (writing || next_to_write != index) {
+            pthread_cond_wait(&chunk_written, &write_mutex);
+            continue;
+        }
+        writing = true;
+        do {
+            const std::size_t slot = next_to_write % kMaxWorkers;
+            pthread_mutex_unlock(&write_mutex);
+            write_output(waiting_packets[slot]);
+            pthread_mutex_lock(&write_mutex);
+            waiting[slot] = false;
+            ++next_to_write;
+            pthread_cond_broadcast(&chunk_written);
+        } while (write_for_others && waiting[next_to_write % kMaxWorkers]);
+        writing = false;
+    }
     pthread_mutex_unlock(&write_mutex);
 }
 
@@ -118,6 +141,10 @@ void encode_chunks(std::size_t workers, InputChunk first)
     if (input_done)
         return;
     several_workers = workers > 1;
+    // With two workers, the one writing for the other would leave no one
+    // packetising; with more, the others go on while it writes (measured
+    // 2-6 % faster with four, docs/performance.md).
+    write_for_others = workers > 2;
     pthread_t threads[kMaxWorkers - 1];
     std::size_t started = 0;
     // A worker that cannot be started leaves its share to the others.
