@@ -143,7 +143,7 @@ void encode_chunks(std::size_t workers, InputChunk first)
     several_workers = workers > 1;
     // With two workers, the one writing for the other would leave no one
     // packetising; with more, the others go on while it writes (measured
-    // 2-6 % faster with four, docs/performance.md).
+    // up to 11 % faster with four, docs/performance.md).
     write_for_others = workers > 2;
     pthread_t threads[kMaxWorkers - 1];
     std::size_t started = 0;
