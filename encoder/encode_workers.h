@@ -4,8 +4,8 @@
 // packetised side by side: each worker reads a chunk (one at a time, in input
 // order), packetises it in its own buffers, and its packets are written once
 // every earlier chunk has been (by itself, or with more than two workers by
-// whichever worker is writing then). The stream is the same whatever the number of
-// workers and however the reads return.
+// whichever worker is writing then). The stream is the same whatever the
+// number of workers and however the reads return.
 #pragma once
 
 #include "encoder/input_chunks.h"
