@@ -1,10 +1,12 @@
 // Any bytes as a stream: the header check and the expander, driven in pieces
 // and into an output buffer whose sizes the first two bytes choose, and in one
 // pass. The bytes must be those of the plain expander, and never more than the
-// format allows.
+// format allows; following the packets piece by piece without expanding them
+// must leave them standing where the expander left them.
 #include "common/stream_format.h"
 #include "decoder/expand.h"
 #include "decoder/header.h"
+#include "decoder/walk_packets.h"
 #include "decoder/zero_blocks.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/reference_expander.h"
@@ -31,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> produced;
     std::vector<std::uint8_t> out(out_size);
     kobic::ExpandState state;
+    kobic::ExpandState walked;
     for (std::size_t at = 0; at < body.size();) {
         const std::size_t end = std::min(body.size(), at + piece);
+        kobic::walk_packets({body.data() + at, end - at}, walked);
         while (at < end) {
             const kobic::ExpandResult r = kobic::expand({body.data() + at, end - at}, out, state);
             // Each call makes progress: the output buffer is emptied before it.
@@ -40,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             produced.insert(produced.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.produced));
             at += r.consumed;
         }
+        FUZZ_CHECK(walked.literal_left == state.literal_left && walked.run_pending == state.run_pending);
+        FUZZ_CHECK(!state.run_pending || walked.run_count == state.run_count);
     }
     const std::vector<std::uint8_t> expected = kobic::reference::expand(body);
     FUZZ_CHECK(produced.size() <= body.size() / 2 * kobic::kMaxCount);

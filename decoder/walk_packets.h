@@ -1,0 +1,17 @@
+// Following the packets of a KOBIC stream without expanding them.
+#pragma once
+
+#include "decoder/expand.h"
+
+#include <cstdint>
+#include <span>
+
+namespace kobic {
+
+// Moves `state` past the packets in `in`, as expand would leave it after
+// taking all of `in`: a packet that `in` ends inside is recorded, nothing is
+// written. Far cheaper than expanding, so that where each piece of a stream
+// starts can be known before the piece before it is expanded.
+void walk_packets(std::span<const std::uint8_t> in, ExpandState& state);
+
+}  // namespace kobic

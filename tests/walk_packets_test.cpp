@@ -1,0 +1,128 @@
+#include "decoder/walk_packets.h"
+
+#include "decoder/expand.h"
+#include "tests/reference_packetiser.h"
+#include "tests/test_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace kobic {
+namespace {
+
+using namespace kobic::test;
+
+// Where the packets stand at each offset of a stream, found plainly: from the
+// start, packet by packet.
+std::vector<ExpandState> states_at_every_offset(const Bytes& packets)
+{
+    std::vector<ExpandState> states(packets.size() + 1);
+    std::size_t p = 0;
+    while (p < packets.size()) {
+        const std::uint8_t control = packets[p];
+        const std::size_t n = control & 0x7F;
+        const std::size_t length = control & 0x80 ? 2 : 1 + n;
+        for (std::size_t c = p + 1; c < p + length && c <= packets.size(); ++c) {
+            if (control & 0x80)
+                states[c] = {0, true, static_cast<std::uint8_t>(n)};
+            else
+                states[c] = {static_cast<std::uint8_t>(p + length - c), false, 0};
+        }
+        p += length;
+    }
+    return states;
+}
+
+bool same(const ExpandState& a, const ExpandState& b)
+{
+    return a.literal_left == b.literal_left && a.run_pending == b.run_pending &&
+           (!a.run_pending || a.run_count == b.run_count);
+}
+
+std::string describe(const ExpandState& s)
+{
+    return "literal_left " + std::to_string(s.literal_left) + ", run_pending " + std::to_string(s.run_pending) +
+           ", run_count " + std::to_string(s.run_count);
+}
+
+// Walks `packets` in pieces ending at `cuts`, and holds the state after each
+// piece to the plain one, and to the state expand leaves after the same piece.
+void check_walk(const Bytes& packets, std::vector<std::size_t> cuts, const std::string& what)
+{
+    const std::vector<ExpandState> expected = states_at_every_offset(packets);
+    cuts.push_back(packets.size());
+    ExpandState walked;
+    ExpandState expanded;
+    Bytes out(8192);
+    std::size_t at = 0;
+    for (std::size_t cut : cuts) {
+        const std::span<const std::uint8_t> piece(packets.data() + at, cut - at);
+        walk_packets(piece, walked);
+        for (std::size_t used = 0; used < piece.size();)
+            used += expand(piece.subspan(used), out, expanded).consumed;
+        ASSERT_TRUE(same(walked, expected[cut])) << what << ", after " << cut << ": " << describe(walked);
+        ASSERT_TRUE(same(walked, expanded)) << what << ", after " << cut << ": expand left " << describe(expanded);
+        at = cut;
+    }
+}
+
+Bytes random_bytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Bytes out(n);
+    for (auto& b : out)
+        b = static_cast<std::uint8_t>(rng());
+    return out;
+}
+
+// Streams with every kind of packet: any bytes at all are packets (control
+// bytes of every value); what the encoder writes for runs, literals and the
+// worst case; and packets of the longest kinds in a row.
+std::vector<std::pair<std::string, Bytes>> streams()
+{
+    Bytes worst;
+    while (worst.size() < 3000)
+        worst.insert(worst.end(), {0x78, 0x79, 0x79});
+    Bytes mixed;
+    for (unsigned k = 0; k < 40; ++k)
+        mixed = cat({mixed, repeat(static_cast<int>(k), k * 7 % 300), random_bytes(k * 13 % 260, k)});
+    return {
+        {"random bytes", random_bytes(5000, 7)},
+        {"encoded mixed input", reference::packetise(mixed)},
+        {"encoded worst case", reference::packetise(worst)},
+        {"encoded zeros", reference::packetise(repeat(0, 4096))},
+        {"literals of 127", reference::packetise(random_bytes(2000, 3))},
+        {"empty packets", bytes({0x00, 0x80, 0x41, 0x00, 0x80, 0x00, 0x01, 0x42})},
+    };
+}
+
+// One cut at every offset, the fast loop's edges included.
+TEST(WalkPackets, OneCutAnywhere)
+{
+    for (const auto& [name, packets] : streams()) {
+        for (std::size_t cut = 0; cut <= packets.size(); ++cut)
+            check_walk(packets, {cut}, name + ", cut at " + std::to_string(cut));
+    }
+}
+
+// Many pieces, from one byte long to longer than a packet.
+TEST(WalkPackets, ManyPieces)
+{
+    std::mt19937 rng(11);
+    for (const auto& [name, packets] : streams()) {
+        for (unsigned round = 0; round < 50; ++round) {
+            std::vector<std::size_t> cuts;
+            for (std::size_t at = 0;;) {
+                at += 1 + rng() % (round % 2 == 0 ? 8 : 300);
+                if (at >= packets.size())
+                    break;
+                cuts.push_back(at);
+            }
+            check_walk(packets, cuts, name + ", round " + std::to_string(round));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kobic
