@@ -64,6 +64,7 @@ CliResult run_command(const std::string& folder, const std::string& command, con
         setenv("NONBLOCKING", NONBLOCKING_PATH, 1);
         setenv("PTY", PTY_PATH, 1);
         setenv("KOBIC_WORKERS", KOBIC_WORKERS_PATH, 1);
+        setenv("UNKOBIC_WORKERS", UNKOBIC_WORKERS_PATH, 1);
         execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

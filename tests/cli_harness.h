@@ -16,6 +16,8 @@ struct CliCase {
     const char* name;
     std::vector<std::pair<std::string, Bytes>> files;  // present before the run
     // A bash command line; $KOBIC and $UNKOBIC name the programs,
+    // $KOBIC_WORKERS and $UNKOBIC_WORKERS run them with a given number of
+    // workers (tests/kobic_workers.cpp, tests/unkobic_workers.cpp),
     // $NONBLOCKING runs a command with non-blocking standard streams, and
     // $PTY runs one on a pseudo-terminal (tests/pty.cpp).
     std::string command;
