@@ -1,6 +1,7 @@
 #include "decoder/walk_packets.h"
 
 #include "common/stream_format.h"
+#include "decoder/zero_blocks.h"
 
 #include <algorithm>
 
@@ -27,7 +28,12 @@ void walk_packets(std::span<const std::uint8_t> in, ExpandState& state)
         while (p < stop) {
             const std::uint8_t control = *p;
             if (__builtin_expect(control & kRunFlag, 1)) {
-                p += 2;
+                // Rows of zero blocks, which disk images hold by the million,
+                // are skipped many blocks at a compare.
+                if (control == (kRunFlag | kMaxCount) && at_zero_block(p))
+                    p += kZeroBlockPacketsLength * count_zero_blocks(std::span(p, end));
+                else
+                    p += 2;
                 continue;
             }
             p += 1 + control;
