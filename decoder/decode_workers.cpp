@@ -114,11 +114,10 @@ void put_zero_blocks(std::size_t blocks, PartOutput& out)
     }
 }
 
-// Expands piece k, whose packets stand in `state` at its start, and returns
-// the state they stand in at its end.
-ExpandState expand_piece(std::size_t e, std::uint64_t k, std::span<const std::uint8_t> input, ExpandState state)
+// Expands a piece into `out`, from the state its packets stand in at its
+// start, and returns the state they stand in at its end.
+ExpandState expand_into(PartOutput& out, std::span<const std::uint8_t> input, ExpandState state)
 {
-    PartOutput out = first_part(e, k);
     std::size_t at = 0;
     while (at < input.size()) {
         const std::span<const std::uint8_t> in = input.subspan(at);
@@ -135,6 +134,14 @@ ExpandState expand_piece(std::size_t e, std::uint64_t k, std::span<const std::ui
         if (at < input.size() && !r.zero_block)  // the part is full
             hand_over(out, false);
     }
+    return state;
+}
+
+// Expands piece k into parts of its own.
+ExpandState expand_piece(std::size_t e, std::uint64_t k, std::span<const std::uint8_t> input, ExpandState state)
+{
+    PartOutput out = first_part(e, k);
+    state = expand_into(out, input, state);
     hand_over(out, true);
     return state;
 }
@@ -165,26 +172,48 @@ extern "C" void* read_pieces(void*)
 }
 
 // Expands pieces as they are read, and returns the state the last one ended
-// in (the stream's, with one expander).
+// in (the stream's, with one expander). A lone expander goes on filling its
+// part with the next piece when that piece has been read already: its part
+// goes out full, not once a piece, while the input keeps up.
 ExpandState expand_pieces(std::size_t e)
 {
     ExpandState state;
+    PartOutput out{};
+    bool part_open = false;
     pthread_mutex_lock(&piece_mutex);
     for (;;) {
-        while (pieces_taken == pieces_read && !input_ended)
+        while (pieces_taken == pieces_read && !input_ended) {
+            if (part_open) {
+                pthread_mutex_unlock(&piece_mutex);
+                hand_over(out, true);
+                part_open = false;
+                pthread_mutex_lock(&piece_mutex);
+                continue;
+            }
             pthread_cond_wait(&piece_read, &piece_mutex);
+        }
         if (pieces_taken == pieces_read)
             break;
         const std::uint64_t k = pieces_taken++;
-        const auto slot = static_cast<std::size_t>(k % kPieceSlots);
+        const std::size_t slot = static_cast<std::size_t>(k % kPieceSlots);
         const std::span<const std::uint8_t> input(piece_buffers[slot], piece_lengths[slot]);
         pthread_mutex_unlock(&piece_mutex);
-        state = expand_piece(e, k, input, walk_needed ? walk_in_turn(e, k, input) : state);
+        if (walk_needed) {
+            state = expand_piece(e, k, input, walk_in_turn(e, k, input));
+        } else {
+            if (!part_open)
+                out = first_part(e, k);
+            part_open = true;
+            out.part.last_piece = k;
+            state = expand_into(out, input, state);
+        }
         pthread_mutex_lock(&piece_mutex);
         slot_in_use[slot] = false;
         pthread_cond_signal(&slot_freed);
     }
     pthread_mutex_unlock(&piece_mutex);
+    if (part_open)
+        hand_over(out, true);
     return state;
 }
 

@@ -9,7 +9,7 @@ namespace kobic {
 namespace {
 
 // Two parts each: one filling, one waiting or being written. Measured
-// (docs/performance.md): a third was no faster.
+// (docs/performance.md): a third gained too little for its 1.5 MiB.
 constexpr std::size_t kPartsEach = 2;
 alignas(64) std::uint8_t part_buffers[kMaxExpanders][kPartsEach][kPartSize];
 
@@ -61,8 +61,8 @@ extern "C" void* write_all_parts(void*)
         pthread_mutex_lock(&mutex);
         ++parts_written[e];
         pthread_cond_broadcast(&part_written);
-        if (part.last)
-            ++k;
+        // The next part goes on where this one ended.
+        k = part.last ? part.last_piece + 1 : part.last_piece;
     }
     pthread_mutex_unlock(&mutex);
     return nullptr;
@@ -91,7 +91,7 @@ bool start_part_writer(std::size_t count)
 
 PartOutput first_part(std::size_t expander, std::uint64_t piece)
 {
-    return {expander, Part{piece, 0, false, 0, {}}, next_buffer(expander)};
+    return {expander, Part{piece, piece, 0, false, 0, {}}, next_buffer(expander)};
 }
 
 void hand_over(PartOutput& out, bool last)
@@ -107,6 +107,7 @@ void hand_over(PartOutput& out, bool last)
         pthread_mutex_unlock(&mutex);
     }
     if (!last) {
+        out.part.piece = out.part.last_piece;
         out.part.filled = 0;
         out.part.zero_runs = 0;
         out.buffer = next_buffer(out.expander);

@@ -21,9 +21,11 @@ struct ZeroRun {
 };
 
 struct Part {
-    std::uint64_t piece;  // the piece of the stream it comes from
+    std::uint64_t piece;       // the piece of the stream it starts in
+    std::uint64_t last_piece;  // and the one it ends in: a lone expander may fill a part
+                               // from several pieces
     std::size_t filled;
-    bool last;  // the piece's last part
+    bool last;  // the last part of last_piece
     std::size_t zero_runs;
     ZeroRun zeros[kZeroRunsEach];
 };
