@@ -5,11 +5,12 @@
 // parts in stream order. With more than one expander, each learns where the
 // packets of its piece begin by following the packets of the pieces before it
 // by their lengths alone (decoder/walk_packets.h), far faster than expanding
-// them; with one, each piece's expansion says where the next begins. Without a
-// second core, one thread reads, expands and writes each piece in turn.
-// Whatever the threads and however the reads return, the output is the same,
-// and a piece's output is written as soon as the pieces before it have been,
-// so output is never held back by a slow input.
+// them; with one, each piece's expansion says where the next begins, and its
+// parts fill from as many pieces as have been read. Without a second core, one
+// thread reads, expands and writes each piece in turn. Whatever the threads
+// and however the reads return, the output is the same, and what has been
+// expanded goes out whenever no further piece has been read, so output is
+// never held back by a slow input.
 #pragma once
 
 #include "decoder/expand.h"
