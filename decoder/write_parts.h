@@ -30,7 +30,8 @@ struct Part {
     ZeroRun zeros[kZeroRunsEach];
 };
 
-// What one expander fills for one piece.
+// What one expander fills: from one piece, or, for a lone expander, from as many
+// as have been read (decoder/decode_workers.h).
 struct PartOutput {
     std::size_t expander;
     Part part;
