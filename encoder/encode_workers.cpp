@@ -12,13 +12,12 @@ namespace kobic {
 namespace {
 
 // Chosen by measurement (docs/performance.md): a system call costs about as much
-// as packetising tens of KiB, so reads are large; a worker's two buffers take
-// about 1.2 MiB.
+// as packetising tens of KiB, so reads are large; a worker's input buffer and
+// a packet slot take about 1.2 MiB.
 constexpr std::size_t kChunkSize = 512 * 1024;
 constexpr std::size_t kPacketCapacity = packed_capacity(kChunkSize);
 
 alignas(64) std::uint8_t input_buffers[kMaxWorkers][kChunkSize];
-alignas(64) std::uint8_t packet_buffers[kMaxWorkers][kPacketCapacity];
 
 // The packets of a block of zeros (ten bytes), which every block in a hole gets,
 // and how many hole blocks one chunk's packet buffer takes.
@@ -33,24 +32,26 @@ pthread_mutex_t read_mutex = PTHREAD_MUTEX_INITIALIZER;
 bool input_done = false;
 std::uint64_t chunks_read = 1;  // chunk 0 is read before the workers start
 
-// Chunks are written in order, each by the worker whose turn it is. With more
-// than two workers, that worker goes on to write every later chunk that is
-// packetised and waiting, so the chain of writes does not wait for each
-// sleeping worker to wake (waking a thread took up to 0.4 ms here, twice a
-// write). Each worker holds at most one chunk, so chunk k waits in slot
-// k % kMaxWorkers.
+// Chunks are written in order, each by the worker that finds it packetised
+// and its turn come: the one that packetised it, or the one writing the chunk
+// before, which goes on to every later chunk waiting. Chunk k's packets wait
+// in slot k % packet_slots. With several workers there is one slot more than
+// workers, so that a worker reads and packetises its next chunk while its last
+// waits to be written, and waits only for its next chunk's slot: waking a
+// worker took up to 0.4 ms here, twice a write, and a worker held until its
+// own chunk was written left the writes waiting for it.
+constexpr std::size_t kPacketSlots = kMaxWorkers + 1;
+alignas(64) std::uint8_t packet_buffers[kPacketSlots][kPacketCapacity];
+std::size_t packet_slots = 1;
 pthread_mutex_t write_mutex = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t chunk_written = PTHREAD_COND_INITIALIZER;
+pthread_cond_t slot_written = PTHREAD_COND_INITIALIZER;
 std::uint64_t next_to_write = 0;
 bool writing = false;
-std::span<const std::uint8_t> waiting_packets[kMaxWorkers];
-bool waiting[kMaxWorkers];
-bool several_workers = false;
-bool write_for_others = false;
+std::size_t waiting_length[kPacketSlots];
+bool waiting[kPacketSlots];
 
-std::size_t packetise_chunk(std::size_t w, InputChunk chunk)
+std::size_t packetise_chunk(std::size_t w, std::uint8_t* out, InputChunk chunk)
 {
-    std::uint8_t* const out = packet_buffers[w];
     if (chunk.hole_blocks == 0)
         return packetise_blocks(std::span(input_buffers[w], chunk.data), out);
     for (std::uint64_t k = 0; k < chunk.hole_blocks; ++k)
@@ -58,31 +59,30 @@ std::size_t packetise_chunk(std::size_t w, InputChunk chunk)
     return static_cast<std::size_t>(chunk.hole_blocks) * zero_block_length;
 }
 
-// Returns once chunk `index` has been written, by this worker or another.
-void write_in_turn(std::uint64_t index, std::span<const std::uint8_t> packets)
+// Packetises chunk `index` (read into worker w's buffer) into its slot, once
+// the chunk before it there has been written, and writes it and the chunks
+// waiting after it if its turn has come; returns without waiting otherwise.
+void packetise_and_write(std::size_t w, std::uint64_t index, InputChunk chunk)
 {
-    if (!several_workers) {
-        write_output(packets);
-        return;
-    }
+    const auto slot = static_cast<std::size_t>(index % packet_slots);
     pthread_mutex_lock(&write_mutex);
-    waiting_packets[index % kMaxWorkers] = packets;
-    waiting[index % kMaxWorkers] = true;
-    while (next_to_write <= index) {
-        if (writing || next_to_write != index) {
-            pthread_cond_wait(&chunk_written, &write_mutex);
-            continue;
-        }
+    while (index >= next_to_write + packet_slots)
+        pthread_cond_wait(&slot_written, &write_mutex);
+    pthread_mutex_unlock(&write_mutex);
+    const std::size_t length = packetise_chunk(w, packet_buffers[slot], chunk);
+    pthread_mutex_lock(&write_mutex);
+    waiting_length[slot] = length;
+    waiting[slot] = true;
+    if (!writing && next_to_write == index) {
         writing = true;
-        do {
-            const std::size_t slot = next_to_write % kMaxWorkers;
+        for (std::size_t s = slot; waiting[s]; s = next_to_write % packet_slots) {
             pthread_mutex_unlock(&write_mutex);
-            write_output(waiting_packets[slot]);
+            write_output(std::span(packet_buffers[s], waiting_length[s]));
             pthread_mutex_lock(&write_mutex);
-            waiting[slot] = false;
+            waiting[s] = false;
             ++next_to_write;
-            pthread_cond_broadcast(&chunk_written);
-        } while (write_for_others && waiting[next_to_write % kMaxWorkers]);
+            pthread_cond_broadcast(&slot_written);
+        }
         writing = false;
     }
     pthread_mutex_unlock(&write_mutex);
@@ -109,7 +109,7 @@ void work(std::size_t w, InputChunk chunk, std::uint64_t index)
     if (w != 0 && !next_chunk(w, chunk, index))
         return;
     do {
-        write_in_turn(index, std::span(packet_buffers[w], packetise_chunk(w, chunk)));
+        packetise_and_write(w, index, chunk);
     } while (next_chunk(w, chunk, index));
 }
 
@@ -140,11 +140,8 @@ void encode_chunks(std::size_t workers, InputChunk first)
     input_done = is_end(first);
     if (input_done)
         return;
-    several_workers = workers > 1;
-    // With two workers, the one writing for the other would leave no one
-    // packetising; with more, the others go on while it writes (measured
-    // up to 11 % faster with four, docs/performance.md).
-    write_for_others = workers > 2;
+    // One worker writes each chunk as it is packetised, from one slot.
+    packet_slots = workers > 1 ? workers + 1 : 1;
     pthread_t threads[kMaxWorkers - 1];
     std::size_t started = 0;
     // A worker that cannot be started leaves its share to the others.
