@@ -75,7 +75,7 @@ void packetise_and_write(std::size_t w, std::uint64_t index, InputChunk chunk)
     waiting[slot] = true;
     if (!writing && next_to_write == index) {
         writing = true;
-        for (std::size_t s = slot; waiting[s]; s = next_to_write % packet_slots) {
+        for (std::size_t s = slot; waiting[s]; s = static_cast<std::size_t>(next_to_write % packet_slots)) {
             pthread_mutex_unlock(&write_mutex);
             write_output(std::span(packet_buffers[s], waiting_length[s]));
             pthread_mutex_lock(&write_mutex);
