@@ -1,7 +1,8 @@
-// The packetiser and the expander on 1 MiB of each kind of input, beside a plain
+// The packetiser, the expander and the walk on 1 MiB of each kind of input, beside a plain
 // memcpy of the same bytes, which is the ceiling.
 #include "bench/inputs.h"
 #include "decoder/expand.h"
+#include "decoder/walk_packets.h"
 #include "encoder/packetise.h"
 #include "encoder/packetise_path.h"
 
@@ -109,6 +110,21 @@ void BM_ControlChain(benchmark::State& state)
     state.SetLabel(kInputKinds[state.range(0)].name);
 }
 
+// Following the packets by their lengths, as unkobic's expanders learn where
+// their pieces start.
+void BM_WalkPackets(benchmark::State& state)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    const Bytes packets = packets_of(in);
+    for (auto _ : state) {
+        ExpandState walked;
+        walk_packets(packets, walked);
+        benchmark::DoNotOptimize(walked);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+
 void kinds(benchmark::internal::Benchmark* b)
 {
     for (std::size_t k = 0; k < std::size(kInputKinds); ++k)
@@ -121,6 +137,7 @@ BENCHMARK(BM_PacketiseGeneral)->Apply(kinds);
 BENCHMARK(BM_PacketiseDense)->Apply(kinds);
 BENCHMARK(BM_Expand)->Apply(kinds);
 BENCHMARK(BM_ControlChain)->Apply(kinds);
+BENCHMARK(BM_WalkPackets)->Apply(kinds);
 
 }  // namespace
 }  // namespace kobic::bench

@@ -1,11 +1,34 @@
 #include "decoder/walk_packets.h"
 
+#include "common/simd.h"
 #include "common/stream_format.h"
 #include "decoder/zero_blocks.h"
 
 #include <algorithm>
 
+#if KOBIC_SSE2
+#include <emmintrin.h>
+#endif
+
 namespace kobic {
+namespace {
+
+#if KOBIC_SSE2
+// Whether the 16 bytes at p are eight packets of two bytes each: a run (its
+// control byte's top bit set), or a literal of one byte, at every even offset.
+// Runs of 127 are left to the caller, which skips rows of zero blocks faster
+// still.
+inline bool two_byte_packets(const std::uint8_t* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i longest_runs = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kRunFlag | kMaxCount)));
+    const __m128i one_byte_literals = _mm_cmpeq_epi8(v, _mm_set1_epi8(1));
+    const __m128i two_bytes = _mm_or_si128(_mm_andnot_si128(longest_runs, v), one_byte_literals);
+    return (_mm_movemask_epi8(two_bytes) & 0x5555) == 0x5555;
+}
+#endif
+
+}  // namespace
 
 void walk_packets(std::span<const std::uint8_t> in, ExpandState& state)
 {
@@ -34,6 +57,12 @@ void walk_packets(std::span<const std::uint8_t> in, ExpandState& state)
                     p += kZeroBlockPacketsLength * count_zero_blocks(std::span(p, end));
                 else
                     p += 2;
+#if KOBIC_SSE2
+                // Where a run starts a stretch of two-byte packets, as in the
+                // densest streams, eight of them are taken at a compare.
+                while (p < stop && two_byte_packets(p))
+                    p += 16;
+#endif
                 continue;
             }
             p += 1 + control;

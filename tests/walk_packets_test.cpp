@@ -76,9 +76,52 @@ Bytes random_bytes(std::size_t n, unsigned seed)
     return out;
 }
 
+// Stretches of two-byte packets (runs of every count, literals of one byte),
+// with an empty literal here and there, and broken now and then by a longer
+// literal or a row of zero blocks: where the walk takes two-byte packets many at a time, and the
+// packets on either side that it must not.
+Bytes two_byte_stretches(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Bytes out;
+    while (out.size() < 6000) {
+        // Literals of one byte in none, a third, two thirds or all of them.
+        const auto literals_in_3 = rng() % 4;
+        for (auto n = rng() % 40; n > 0; --n) {
+            if (rng() % 16 == 0) {
+                out.push_back(0x00);
+                continue;
+            }
+            const bool literal = rng() % 3 < literals_in_3;
+            const auto control = static_cast<std::uint8_t>(literal ? 0x01 : 0x80 | rng() % 128);
+            out.insert(out.end(), {control, static_cast<std::uint8_t>(rng() % 4 == 0 ? 0 : rng())});
+        }
+        switch (rng() % 4) {
+        case 0:
+            out.push_back(0x00);
+            break;
+        case 1: {
+            const Bytes literal = random_bytes(2 + rng() % 30, static_cast<unsigned>(rng()));
+            out.push_back(static_cast<std::uint8_t>(literal.size()));
+            out.insert(out.end(), literal.begin(), literal.end());
+            break;
+        }
+        case 2: {
+            const Bytes zeros = reference::packetise(repeat(0, 512 * (1 + rng() % 3)));
+            out.insert(out.end(), zeros.begin(), zeros.end());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
 // Streams with every kind of packet: any bytes at all are packets (control
 // bytes of every value); what the encoder writes for runs, literals and the
-// worst case; and packets of the longest kinds in a row.
+// worst case; packets of the longest kinds in a row; and stretches of
+// two-byte packets.
 std::vector<std::pair<std::string, Bytes>> streams()
 {
     Bytes worst;
@@ -94,6 +137,8 @@ std::vector<std::pair<std::string, Bytes>> streams()
         {"encoded zeros", reference::packetise(repeat(0, 4096))},
         {"literals of 127", reference::packetise(random_bytes(2000, 3))},
         {"empty packets", bytes({0x00, 0x80, 0x41, 0x00, 0x80, 0x00, 0x01, 0x42})},
+        {"two-byte stretches", two_byte_stretches(5)},
+        {"two-byte stretches, again", two_byte_stretches(6)},
     };
 }
 
