@@ -2,10 +2,10 @@
 //
 // Blocks are packetised each on its own, so chunks of the input can be
 // packetised side by side: each worker reads a chunk (one at a time, in input
-// order) into its own buffer and packetises it into a slot of its own, and the
-// packets are written once every earlier chunk has been, by whichever worker
-// is writing then. The stream is the same whatever the number of workers and
-// however the reads return.
+// order) into its own buffer and packetises it into a slot for that chunk, and
+// the packets are written once every earlier chunk has been, by whichever
+// worker is writing then. The stream is the same whatever the number of
+// workers and however the reads return.
 #pragma once
 
 #include "encoder/input_chunks.h"
