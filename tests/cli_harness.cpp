@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -43,7 +45,10 @@ std::string make_folder()
 
 void remove_folder(const std::string& folder) { std::filesystem::remove_all(folder); }
 
-CliResult run_command(const std::string& folder, const std::string& command, const Bytes& stdin_bytes)
+int command_timeout_seconds() { return KOBIC_EMULATOR[0] == 0 ? 60 : 300; }
+
+CliResult run_command(const std::string& folder, const std::string& command, const Bytes& stdin_bytes,
+                      int timeout_seconds)
 {
     // Standard streams go through files kept outside the folder, so the folder
     // holds only what the command made.
@@ -51,6 +56,9 @@ CliResult run_command(const std::string& folder, const std::string& command, con
     write_file(io + "/stdin", stdin_bytes);
     const pid_t pid = fork();
     if (pid == 0) {
+        // A group of its own, so that a command that does not end is killed
+        // with everything it started.
+        setpgid(0, 0);
         const int in = open((io + "/stdin").c_str(), O_RDONLY);
         const int out = open((io + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open((io + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -61,21 +69,44 @@ CliResult run_command(const std::string& folder, const std::string& command, con
             _exit(127);
         setenv("KOBIC", KOBIC_PATH, 1);
         setenv("UNKOBIC", UNKOBIC_PATH, 1);
+        setenv("KOBIC_BINARY", KOBIC_BINARY, 1);
+        setenv("UNKOBIC_BINARY", UNKOBIC_BINARY, 1);
+        setenv("EMULATOR", KOBIC_EMULATOR, 1);
         setenv("NONBLOCKING", NONBLOCKING_PATH, 1);
         setenv("PTY", PTY_PATH, 1);
+        setenv("EXTENTS", EXTENTS_PATH, 1);
         setenv("KOBIC_WORKERS", KOBIC_WORKERS_PATH, 1);
         setenv("UNKOBIC_WORKERS", UNKOBIC_WORKERS_PATH, 1);
-        execl("/bin/bash", "bash", "-c", command.c_str(), static_cast<char*>(nullptr));
+        // need TOOL PACKAGE: a command that needs a tool beyond the base system
+        // says which, when it is missing.
+        const std::string script = "need() { command -v \"$1\" >/dev/null || "
+                                   "{ echo \"$1 not found (apt-get install $2)\" >&2; exit 127; }; }\n" +
+                                   command;
+        execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    CliResult result{};
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    CliResult result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            result.timed_out = true;
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            break;
+        }
+        usleep(2000);
+    }
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     const Bytes err = read_file(io + "/stderr");
     result.stderr_text.assign(err.begin(), err.end());
     result.stdout_bytes = read_file(io + "/stdout");
     remove_folder(io);
+    if (result.timed_out) {
+        ADD_FAILURE() << "killed after " << timeout_seconds << " s, not ended: " << command
+                      << "\nits standard error: " << result.stderr_text;
+    }
     return result;
 }
 

@@ -15,11 +15,15 @@ namespace kobic::test {
 struct CliCase {
     const char* name;
     std::vector<std::pair<std::string, Bytes>> files;  // present before the run
-    // A bash command line; $KOBIC and $UNKOBIC name the programs,
-    // $KOBIC_WORKERS and $UNKOBIC_WORKERS run them with a given number of
-    // workers (tests/kobic_workers.cpp, tests/unkobic_workers.cpp),
-    // $NONBLOCKING runs a command with non-blocking standard streams, and
-    // $PTY runs one on a pseudo-terminal (tests/pty.cpp).
+    // A bash command line; $KOBIC and $UNKOBIC name the programs (under an
+    // emulator, scripts that start them in it: $EMULATOR with $KOBIC_BINARY
+    // or $UNKOBIC_BINARY does the same), $KOBIC_WORKERS and $UNKOBIC_WORKERS
+    // run them with a given number of workers (tests/kobic_workers.cpp,
+    // tests/unkobic_workers.cpp), $NONBLOCKING runs a command with
+    // non-blocking standard streams, $PTY runs one on a pseudo-terminal
+    // (tests/pty.cpp), and $EXTENTS prints where a file holds data
+    // (tests/extents.cpp). `need TOOL PACKAGE` ends the command with a
+    // message naming TOOL when it is missing.
     std::string command;
     Bytes stdin_bytes;
     int status;
@@ -33,10 +37,18 @@ struct CliResult {
     int status;
     std::string stderr_text;
     Bytes stdout_bytes;
+    bool timed_out;
 };
 
+// Long enough for any command of the tests many times over, on a loaded
+// machine and under an emulator.
+int command_timeout_seconds();
+
 // Runs `command` with bash in `folder`, standard input taken from stdin_bytes.
-CliResult run_command(const std::string& folder, const std::string& command, const Bytes& stdin_bytes);
+// A command still running after `timeout_seconds` is killed, with all it
+// started, and reported as a failure.
+CliResult run_command(const std::string& folder, const std::string& command, const Bytes& stdin_bytes,
+                      int timeout_seconds = command_timeout_seconds());
 
 // A new empty folder, removed with everything in it by remove_folder.
 std::string make_folder();

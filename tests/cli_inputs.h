@@ -42,12 +42,13 @@ signal_run() {
 }
 )";
 
-// Prints "holes" when the file named out takes no more blocks on disk than a
-// copy of REFERENCE with every aligned block of zeros left as a hole.
+// Prints "holes" when the file named out holds no more data, as the file
+// system tells it (tests/extents.cpp), than a copy of REFERENCE with every
+// aligned block of zeros left as a hole.
 inline std::string as_sparse_as(const std::string& reference)
 {
-    return "cp --sparse=always " + reference + " sparse.ref && [ $(stat -c %b out) -le $(stat -c %b sparse.ref) ] "
-           "&& echo holes || { stat -c '%b %n' out sparse.ref; echo full; }";
+    return "cp --sparse=always " + reference + " sparse.ref && data() { \"$EXTENTS\" \"$1\" | sed -n 's/^data //p'; } && "
+           "[ $(data out) -le $(data sparse.ref) ] && echo holes || { \"$EXTENTS\" out; \"$EXTENTS\" sparse.ref; echo full; }";
 }
 
 }  // namespace kobic::test

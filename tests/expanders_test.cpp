@@ -39,6 +39,7 @@ TEST(Expanders, SameOutputWhateverTheThreadsAndReads)
     const std::string folder = make_folder();
     write_file(folder + "/s", stream(packets));
     const CliResult r = run_command(folder, R"(
+        need taskset util-linux
         taskset -c 0 "$UNKOBIC" s o.one
         taskset -c 0,1 "$UNKOBIC" s o.two
         "$UNKOBIC_WORKERS" 2 s o.w2
@@ -47,17 +48,18 @@ TEST(Expanders, SameOutputWhateverTheThreadsAndReads)
         dd if=s bs=4099 status=none | "$UNKOBIC_WORKERS" 3 >o.small3
         { head -c 262145 s; sleep 0.05; tail -c +262146 s | head -c 1000001; sleep 0.05; tail -c +1262147 s; } |
           "$UNKOBIC_WORKERS" 3 | cat >o.pieces3
-        for f in o.one o.w2 o.w3; do stat -c %b $f; done)",
+        for f in o.one o.two o.w2 o.w3 o.all; do "$EXTENTS" $f; done)",
                                     {});
     EXPECT_EQ(r.status, 0) << r.stderr_text;
     for (const char* name : {"o.one", "o.two", "o.w2", "o.w3", "o.all", "o.small3", "o.pieces3"})
         EXPECT_TRUE(read_file(folder + "/" + name) == input) << name;
-    // The same blocks allocated, fewer than the bytes need: holes where the
-    // rows of zero blocks were.
-    const std::string allocated(r.stdout_bytes.begin(), r.stdout_bytes.end());
-    const std::string one = allocated.substr(0, allocated.find('\n') + 1);
-    EXPECT_EQ(allocated, one + one + one);
-    EXPECT_LT(std::stoul(one) * 512, input.size());
+    // The same data extents on every path, fewer bytes than the file's:
+    // holes where the rows of zero blocks were.
+    const std::string all(r.stdout_bytes.begin(), r.stdout_bytes.end());
+    const std::size_t data_at = all.find("data ");
+    const std::string each = all.substr(0, all.find('\n', data_at) + 1);
+    EXPECT_EQ(all, each + each + each + each + each);
+    EXPECT_LT(std::stoull(all.substr(data_at + 5)), input.size()) << each;
     remove_folder(folder);
 }
 

@@ -11,6 +11,7 @@ TEST(LargeInput, PastFourGibibytesThroughPipes)
 {
     const std::string script = R"sh(
         set -e
+        need /usr/bin/time time
         truncate -s 4G big
         # Data at the start, across the 4 GiB offset and past it; zeros between.
         head -c 300000 "$KOBIC" | dd of=big conv=notrunc status=none

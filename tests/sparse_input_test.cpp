@@ -58,6 +58,7 @@ void make_sparse_file(const std::string& path, const SparseFile& f)
 
 // Each stream the script makes, by file name.
 const char* const kStreamsScript = R"(
+    need taskset util-linux
     "$KOBIC" f s.named
     taskset -c 0 "$KOBIC" f s.one
     taskset -c 0,1 "$KOBIC" <f >s.two
@@ -66,7 +67,8 @@ const char* const kStreamsScript = R"(
     { dd bs=1001 count=1 of=/dev/null status=none; "$KOBIC" >s.odd; cat >rest; } <f
     "$UNKOBIC" s.named back && cmp back f && echo same
     cp --sparse=always f copy
-    [ $(stat -c %b back) -le $(stat -c %b copy) ] && echo "as sparse as a copy"
+    data() { "$EXTENTS" "$1" | sed -n 's/^data //p'; }
+    [ $(data back) -le $(data copy) ] && echo "as sparse as a copy"
     [ -s rest ] || echo "input used up"
 )";
 
@@ -115,6 +117,7 @@ TEST(SparseInput, ReadsOnlyTheData)
     const std::string folder = make_folder();
     make_sparse_file(folder + "/f", f);
     const CliResult r = run_command(folder, R"(
+        need strace strace
         strace -f -e trace=read -o trace "$KOBIC" f s || exit 1
         awk -F' = ' '/^[0-9]+ +read\(/ && $NF > 0 { n += $NF } END { print (n < 1048576) ? "little" : n }' trace)",
                                     {});
@@ -150,6 +153,7 @@ TEST(Workers, SameStreamWhateverTheWorkersAndReads)
     const std::string folder = make_folder();
     write_file(folder + "/f", input);
     const CliResult r = run_command(folder, R"(
+        need taskset util-linux
         taskset -c 0 "$KOBIC" f s.one
         taskset -c 0,1 "$KOBIC" f s.two
         "$KOBIC_WORKERS" 3 f s.three

@@ -48,8 +48,9 @@ const std::string kWhileInputWaits =
 const Bytes kSparse = cat({repeat(0, 1 << 20), text("x"), repeat(0, (1 << 20) + 100)});
 const Bytes kSparseStream = stream(reference::packetise(kSparse));
 const Bytes kZerosStream = stream(reference::packetise(repeat(0, 1 << 21)));
-// Prints whether the file takes less than half its length on disk.
-const std::string kHoley = "[ $(( $(stat -c %b out) * 512 * 2 )) -lt $(stat -c %s out) ] && echo holes || echo full";
+// Prints whether the file holds data in less than half its length.
+const std::string kHoley =
+    "[ $(( $(\"$EXTENTS\" out | sed -n 's/^data //p') * 2 )) -lt $(stat -c %s out) ] && echo holes || echo full";
 
 const Bytes kCutAfterRun = stream(bytes({0x02, 0x41, 0x42, 0x85}));
 const Bytes kCutInLiteral = stream(bytes({0x82, 0x41, 0x04, 0x42, 0x43}));
@@ -87,9 +88,10 @@ const std::string kVersion00Warning = "Warning: encoded with version 0.0, decodi
 const std::string kSorry = "Sorry, this is not a KOBICoded file\n";
 const std::string kFromTerminal = "not reading a KOBIC stream from a terminal\n";
 
+// unkobic's own cases; those of the frame it shares with kobic are in
+// tests/frame_cli_test.cpp.
 const CliCase kCases[] = {
     // Streams and headers.
-    {"standard input to standard output", {}, "$UNKOBIC", kAaaabStream, 0, "", kAaaab, {}},
     {"header alone", {}, "$UNKOBIC", stream({}), 0, "", Bytes{}, {}},
     {"empty input", {}, "$UNKOBIC", Bytes{}, 1, kSorry, Bytes{}, {}},
     {"four bytes", {}, "$UNKOBIC", with_bit7("KOBI"), 1, kSorry, Bytes{}, {}},
@@ -119,7 +121,7 @@ const CliCase kCases[] = {
     {"run control byte at the end of a read", {{"s", kRunAtReadEnd}},
      "{ head -c 520 s; sleep 0.05; tail -c +521 s; } | $UNKOBIC", {}, 0, "", kRunAtReadEndOutput, {}},
     {"output is written while the input waits, on every core and on one", {{"s", kRunsStream}},
-     kWhileInputWaits + "first_then_rest | $UNKOBIC >out && first_then_rest | taskset -c 0 $UNKOBIC >out", {}, 0,
+     kWhileInputWaits + "need taskset util-linux; first_then_rest | $UNKOBIC >out && first_then_rest | taskset -c 0 $UNKOBIC >out", {}, 0,
      "62992\n62992\n", Bytes{}, {}},
     {"header handed over in pieces", {{"s", kAaaabStream}},
      "{ head -c 3 s; sleep 0.05; tail -c +4 s | head -c 4; sleep 0.05; tail -c +8 s; } | $UNKOBIC", {}, 0, "",
@@ -142,9 +144,6 @@ const CliCase kCases[] = {
      "", kAaaab, {}},
 
     // Files, and what a failure leaves behind.
-    {"named input and output", {{"s", kLargeStream}}, "$UNKOBIC s out", {}, 0, "", Bytes{}, {{"out", kLarge}}},
-    {"a file named -, not standard input", {{"-", kAaaabStream}}, "$UNKOBIC - out", text("not read"), 0, "", Bytes{},
-     {{"out", kAaaab}}},
     {"a pipe into a named file, with /dev/stdin as the input", {{"s", kSparseStream}, {"expected", kSparse}},
      "cat s | $UNKOBIC /dev/stdin out && cmp out expected && " + kHoley, {}, 0, "", text("holes\n"), {}},
     {"bad header leaves an existing output", {{"in", kNotKobic}, {"out", kKeep}}, "$UNKOBIC in out", {}, 1, kSorry,
@@ -153,27 +152,6 @@ const CliCase kCases[] = {
      {{"out", std::nullopt}}},
     {"bad header is reported before an uncreatable output", {{"in", kNotKobic}}, "$UNKOBIC in nowhere/out", {}, 1,
      kSorry, Bytes{}, {}},
-    {"missing input", {{"out", kKeep}}, "$UNKOBIC missing out", {}, 1, "can't open missing\n", Bytes{},
-     {{"out", kKeep}}},
-    {"output in a missing folder", {{"s", kAaaabStream}}, "$UNKOBIC s nowhere/out", {}, 1,
-     "can't create nowhere/out\n", Bytes{}, {}},
-    {"a directory as input", {}, "mkdir d && $UNKOBIC d out", {}, 1, "can't read d\n", Bytes{},
-     {{"out", std::nullopt}}},
-    {"full device as named output", {{"s", kAaaabStream}}, "$UNKOBIC s /dev/full", {}, 1, "can't write /dev/full\n",
-     Bytes{}, {}},
-    {"full device as standard output", {{"s", kAaaabStream}}, "$UNKOBIC s >/dev/full", {}, 1,
-     "can't write standard output\n", std::nullopt, {}},
-    {"closed standard output", {{"s", kAaaabStream}}, "$UNKOBIC s >&-", {}, 1, "can't write standard output\n",
-     std::nullopt, {}},
-    {"reader that stops early, SIGPIPE ignored", {{"s", kLargeStream}},
-     "trap '' PIPE; for i in $(seq 12); do cat s 2>/dev/null; done | $UNKOBIC | head -c 10 >/dev/null; "
-     "exit ${PIPESTATUS[1]}",
-     {}, 1, "can't write standard output\n", Bytes{}, {}},
-    {"reader that stops early, SIGPIPE at its default", {{"s", kLargeStream}},
-     "for i in $(seq 12); do cat s 2>/dev/null; done | $UNKOBIC | head -c 10 >/dev/null; echo ${PIPESTATUS[1]}",
-     {}, 0, "", text("141\n"), {}},
-    {"a failed write removes the partial output", {{"s", kLargeStream}, {"out", kKeep}},
-     "trap '' XFSZ; ulimit -f 64; $UNKOBIC s out", {}, 1, "can't write out\n", Bytes{}, {{"out", std::nullopt}}},
     {"zeros become holes in a named output", {{"s", kSparseStream}, {"expected", kSparse}},
      "$UNKOBIC s out && cmp out expected && " + kHoley, {}, 0, "", text("holes\n"), {}},
     {"a file of zeros gets its length", {{"s", kZerosStream}},
@@ -195,35 +173,6 @@ const CliCase kCases[] = {
      "dd of=z bs=1 seek=$at conv=notrunc status=none; done && $KOBIC z z.kob && $UNKOBIC z.kob out && cmp out z && " +
          as_sparse_as("z"),
      {}, 0, "", text("holes\n"), {}},
-
-    // However a run ends, a named output holds all it should or nothing.
-    {"a signal removes a new output", {{"s", kLargeStream}},
-     kSignalRun + "for s in INT TERM HUP; do signal_run $s s '[ -s out ]' '$UNKOBIC f out'; "
-                  "[ -e out ] && echo left || echo gone; done",
-     {}, 0, "", text("INT 130\ngone\nTERM 143\ngone\nHUP 129\ngone\n"), {}},
-    {"a signal removes an output it truncated", {{"s", kLargeStream}, {"expected", kLarge}},
-     kSignalRun + "for s in INT TERM HUP; do echo keep >out; "
-                  "signal_run $s s 'cmp -s -n 64 out expected' '$UNKOBIC f out'; "
-                  "[ -e out ] && echo left || echo gone; done",
-     {}, 0, "", text("INT 130\ngone\nTERM 143\ngone\nHUP 129\ngone\n"), {}},
-    {"a signal leaves standard output alone", {{"s", kLargeStream}},
-     kSignalRun + "for s in INT TERM HUP; do signal_run $s s '[ -s o ]' '$UNKOBIC f >o'; "
-                  "[ -s o ] && echo kept; rm o; done",
-     {}, 0, "", text("INT 130\nkept\nTERM 143\nkept\nHUP 129\nkept\n"), {}},
-    {"a file-size limit with SIGXFSZ at its default", {{"s", kLargeStream}, {"out", kKeep}},
-     "ulimit -f 64; $UNKOBIC s out", {}, 1, "can't write out\n", Bytes{}, {{"out", std::nullopt}}},
-    {"a failed write empties a second hard link", {{"s", kLargeStream}, {"out", kKeep}},
-     "ln out other; ulimit -f 64; $UNKOBIC s out", {}, 1, "can't write out\n", Bytes{},
-     {{"out", std::nullopt}, {"other", Bytes{}}}},
-    {"standard output closed, /dev/stdout named as output", {{"s", kAaaabStream}}, "$UNKOBIC s /dev/stdout >&-",
-     {}, 1, "can't create /dev/stdout\n", std::nullopt, {}},
-    {"standard input closed, /dev/stdin named as input", {}, "$UNKOBIC /dev/stdin out <&-", {}, 1,
-     "can't open /dev/stdin\n", Bytes{}, {{"out", std::nullopt}}},
-
-    {"the same name twice", {{"s", kAaaabStream}}, "$UNKOBIC s s", {}, 1, "input and output are the same file\n",
-     Bytes{}, {{"s", kAaaabStream}}},
-    {"standard output appended to the input", {{"s", kAaaabStream}}, "$UNKOBIC s >>s", {}, 1,
-     "input and output are the same file\n", std::nullopt, {{"s", kAaaabStream}}},
 };
 
 class UnkobicCli : public testing::TestWithParam<CliCase> {};
@@ -248,6 +197,7 @@ TEST(RoundTrip, GeneratedAndRealFiles)
     files.emplace_back("worst", worst);
 
     const std::string script = R"(
+        need taskset util-linux
         fail=0 t=$(mktemp -d)
         for f in ./* /bin/bash /etc/passwd "$KOBIC" "$UNKOBIC" /usr/include/stdio.h; do
           [ -f "$f" ] || continue
