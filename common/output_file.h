@@ -1,60 +1,64 @@
-// The output's life: created, written (with holes in a named regular file), and
-// cleaned up after a failure or a signal, so that a run that did not finish
-// never leaves behind what looks like a good result.
+// The output stream: created, written (with holes in a named regular file),
+// and finished, or cleaned up after a failure or a signal (common/fail.h).
 //
-// Cleanup rules, for a named regular output file only (standard output and
-// devices are left as they are):
-//  * the file is emptied through its descriptor, so that no other name of it (a
-//    hard link, a symbolic link to it) keeps a stream cut short;
-//  * then its name is removed, when the run created the file or truncated it and
-//    the name is the file itself, not a symbolic link;
-//  * a file that could not be truncated still holds its bytes, and is left alone.
+// A named output that does not exist yet is written under a temporary name
+// beside it (common/temporary_name.h), which cannot be mistaken for a result,
+// and gets its own name only when the run has succeeded: however the run
+// ends, even by SIGKILL or a power cut, the name never holds a partial
+// result. An existing named output is written in place, so that its links,
+// owner and mode stay the user's; a run that fails or is ended by a signal
+// empties it, but SIGKILL or a power cut can leave it holding part of a
+// result.
 #pragma once
 
+#include "common/command_line.h"
+#include "common/fail.h"
+#include "common/holes.h"
+#include "common/input.h"
+#include "common/placeholders.h"
+
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace kobic {
 
-// Ignores SIGXFSZ, so that a file-size limit fails a write instead of killing
-// the run, and has SIGINT, SIGTERM and SIGHUP clean up the output before they
-// end the run as they would have; a signal the run was started with ignored
-// stays ignored. Called by open_input.
-void install_signal_cleanup();
+struct Output {
+    int fd = 1;
+    const char* name = "standard output";  // for messages: as typed
+    bool keeps_holes = false;  // a named regular file: zeros become holes
+    Holes holes;
+    // What a failure undoes, for a named regular file; writes to it hold the
+    // output (common/fail.h).
+    bool cleaned_up = false;
+    Cleanup cleanup;
+    // For a new named output: the name it is written under until the finish.
+    char temporary[PATH_MAX + 64] = {};
+};
 
-// Creates (or truncates) the output stream, the second argument or standard
-// output. Refuses, before anything is truncated, an output that is the input
-// file itself, and a name that leads to a placeholder of a closed standard
-// descriptor. Call after open_input.
-void create_output(int argc, char** argv);
+// Creates the output: the second argument, or standard output. Refuses,
+// before anything is truncated, an output that is the input file itself, a
+// name that leads to a placeholder of a closed standard descriptor, and an
+// output whose nature cannot be told ("can't create NAME").
+Output create_output(const CommandLine& line, const Input& input, const Placeholders& placeholders);
 
 // Writes every byte, retrying short and interrupted writes. A failed write
 // ends the run with "can't write NAME".
-void write_output(std::span<const std::uint8_t> bytes);
+void write_output(Output& output, std::span<const std::uint8_t> bytes);
 
-// Like write_output, but when the output is a named regular file, zero bytes
-// are sought over instead of written, so that every aligned filesystem block
-// that holds only zeros becomes a hole, wherever the calls cut the output.
-// finish() gives the file its length. The file reads back the same.
-void write_output_sparse(std::span<const std::uint8_t> bytes);
+// Like write_output, but where the output keeps holes, zero bytes are sought
+// over instead of written, wherever the calls cut them (common/holes.h). The
+// file reads back the same.
+void write_output_sparse(Output& output, std::span<const std::uint8_t> bytes);
 
-// True when the output is a named regular file, where zeros become holes.
-bool output_keeps_holes();
+// Adds `count` zero bytes to an output that keeps holes, without writing them.
+void write_output_zeros(Output& output, std::uint64_t count);
 
-// Adds `count` zero bytes to an output that keeps holes, without writing them:
-// like write_output_sparse of that many zeros.
-void write_output_zeros(std::uint64_t count);
-
-// Applies the cleanup rules above, once. Async-signal-safe.
-void clean_up_output();
-
-// For a failure: lets a write under way on another thread finish, lets no new
-// one start, then cleans up. A signal does the same.
-void stop_writing_and_clean_up();
-
-// Gives a sparse output its full length and closes the output; a failure of
-// either ends the run with "can't write NAME". Called by finish().
-void finish_output();
+// Gives the output its full length, closes it and, for a new output, gives it
+// its name. A failure of any of these ends the run ("can't write NAME", or
+// "can't create NAME" when a file of that name has appeared meanwhile). Call
+// with the end of the run taken (common/fail.h).
+void finish_output(Output& output);
 
 }  // namespace kobic

@@ -33,6 +33,31 @@ inline constexpr std::size_t kBlockSize = 512;
 constexpr std::size_t max_packed_size(std::size_t n) { return n + (n + 2) / 3; }
 inline constexpr std::size_t kMaxPackedBlock = max_packed_size(kBlockSize);  // 683
 
+// The stream bytes a packet takes, its control byte included.
+constexpr std::size_t packet_length(std::uint8_t control)
+{
+    return (control & kRunFlag) != 0 ? 2 : 1 + std::size_t{control};
+}
+
+// A block of 512 zeros gives the same packets wherever it lies: runs of 127
+// and the rest, FF 00 FF 00 FF 00 FF 00 84 00. The encoder writes them for the
+// blocks in a hole of its input without reading them; the decoder takes rows
+// of them as a count of zeros.
+inline constexpr std::size_t kZeroBlockPacketsLength = 2 * ((kBlockSize + kMaxCount - 1) / kMaxCount);
+
+constexpr std::array<std::uint8_t, kZeroBlockPacketsLength> zero_block_packets()
+{
+    std::array<std::uint8_t, kZeroBlockPacketsLength> packets{};
+    std::size_t left = kBlockSize;
+    for (std::size_t i = 0; left > 0; i += 2) {
+        const std::size_t n = left < kMaxCount ? left : kMaxCount;
+        packets[i] = static_cast<std::uint8_t>(kRunFlag | n);
+        left -= n;
+    }
+    return packets;
+}
+inline constexpr auto kZeroBlockPackets = zero_block_packets();
+
 // The header as the encoder writes it: CB CF C2 C9 C3 B0 AE B1.
 constexpr std::array<std::uint8_t, kHeaderLength> encoded_header()
 {

@@ -27,14 +27,14 @@ bool names_terminal(const char* name, int access)
 
 }  // namespace
 
-bool output_is_terminal(int argc, char** argv)
+bool output_is_terminal(const CommandLine& line)
 {
-    return argc < 3 ? isatty(1) == 1 : names_terminal(argv[2], O_WRONLY);
+    return line.output == nullptr ? isatty(1) == 1 : names_terminal(line.output, O_WRONLY);
 }
 
-bool input_is_terminal(int argc, char** argv)
+bool input_is_terminal(const CommandLine& line)
 {
-    return argc < 2 ? isatty(0) == 1 : names_terminal(argv[1], O_RDONLY);
+    return line.input == nullptr ? isatty(0) == 1 : names_terminal(line.input, O_RDONLY);
 }
 
 }  // namespace kobic

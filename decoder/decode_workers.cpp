@@ -1,226 +1,129 @@
 #include "decoder/decode_workers.h"
 
 #include "common/cores.h"
-#include "common/frame.h"
-#include "common/output_file.h"
-#include "common/stream_format.h"
 #include "decoder/walk_packets.h"
-#include "decoder/write_parts.h"
-#include "decoder/zero_blocks.h"
 
-#include <cstring>
 #include <pthread.h>
 
 namespace kobic {
 namespace {
 
-// Pieces of 256 KiB, in slots for those being expanded and three read ahead
-// of them. Chosen by measurement (docs/performance.md): pieces of 128 or
-// 512 KiB were no faster.
-constexpr std::size_t kPieceSize = 256 * 1024;
-constexpr std::size_t kPieceSlots = kMaxExpanders + 3;
-alignas(64) std::uint8_t piece_buffers[kPieceSlots][kPieceSize];
+// The stages, with more than one expander; a lone one has no walk.
+enum Stage : std::size_t { kRead, kWalk, kExpand, kWrite };
 
-// Rows of zero blocks at least this long go to an output that keeps holes as a
-// count, never stored; shorter ones are not worth a write of their own.
-constexpr std::size_t kZeroBlocksAsCount = 64;
-
-// Piece k waits in slot k % kPieceSlots, from its read to the end of its
-// expansion. (pthreads rather than std::thread: the programs need no C++
-// runtime library.)
-pthread_mutex_t piece_mutex = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t slot_freed = PTHREAD_COND_INITIALIZER;
-pthread_cond_t piece_read = PTHREAD_COND_INITIALIZER;
-std::size_t piece_lengths[kPieceSlots];
-bool slot_in_use[kPieceSlots];
-std::uint64_t pieces_read = 0;
-std::uint64_t pieces_taken = 0;
-bool input_ended = false;
-
-// With more than one expander, pieces are walked in order, each by the first
-// expander to find it taken and the pieces before it walked, so that the chain
-// of walks does not wait for each expander to wake. Each expander hands its
-// piece to the walk in a slot of its own, and finds its entry state there.
-bool walk_needed = false;
-pthread_mutex_t walk_mutex = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t piece_walked = PTHREAD_COND_INITIALIZER;
-std::uint64_t pieces_walked = 0;
-bool walking = false;
-ExpandState walk_state;  // after the last piece walked
-
-struct WalkSlot {
-    std::uint64_t piece;
-    std::span<const std::uint8_t> input;
-    bool waiting;       // to be walked
-    ExpandState entry;  // once walked: where its packets stand at its start
-};
-WalkSlot walk_slots[kMaxExpanders];
-
-// The slot of the piece to walk next, or null when it has not been handed over yet.
-WalkSlot* next_to_walk()
+std::size_t stage_of(const Decoder& d, Stage stage)
 {
-    for (WalkSlot& slot : walk_slots) {
-        if (slot.waiting && slot.piece == pieces_walked)
-            return &slot;
+    return d.walked || stage == kRead ? stage : stage - 1;
+}
+
+// The part of expander e after `current`, once it has been written.
+std::size_t next_free_part(Decoder& d, std::size_t e, std::size_t current)
+{
+    const std::size_t next = (current + 1) % kPartsEach;
+    PartInFlight& flight = d.in_flight[e][next];
+    if (flight.in_flight)
+        wait_written(d.pipeline, e, flight.job, flight.installment);
+    flight.in_flight = false;
+    empty_part(d.buffers->expander[e].part[next]);
+    return next;
+}
+
+void hand(Decoder& d, std::size_t e, const Step& step, std::size_t part, std::uint64_t installment)
+{
+    d.buffers->slot[step.slot].installment[installment % kPartsEach] = &d.buffers->expander[e].part[part];
+    d.in_flight[e][part] = {true, step.job, installment};
+    hand_over(d.pipeline, step);
+}
+
+// Expands a piece into the parts of expander e, handing each to the writer as
+// it fills. A lone expander goes on filling its last part with the next
+// piece when that has been read already.
+void expand_piece(Decoder& d, std::size_t e, const Step& step)
+{
+    const DecodeSlot& slot = d.buffers->slot[step.slot];
+    const std::span<const std::uint8_t> input(slot.piece, slot.length);
+    ExpandState state = d.walked ? slot.entry : d.lone_state;
+    std::size_t part = d.open_part[e];
+    if (!d.part_open[e])
+        part = next_free_part(d, e, part);
+    std::uint64_t handed = 0;
+    std::size_t at = 0;
+    while (!fill_part(d.buffers->expander[e].part[part], input, at, state, d.output->keeps_holes)) {
+        hand(d, e, step, part, handed++);
+        part = next_free_part(d, e, part);
     }
+    d.open_part[e] = part;
+    d.part_open[e] = true;
+    if (!d.walked) {
+        d.lone_state = state;
+        if (can_take(d.pipeline, step.job + 1, stage_of(d, kExpand)))
+            return;
+    }
+    const Part& last = d.buffers->expander[e].part[part];
+    if (last.filled > 0 || last.zero_runs > 0)
+        hand(d, e, step, part, handed);
+    d.part_open[e] = false;
+}
+
+void take_step(Decoder& d, std::size_t thread, const Step& step)
+{
+    DecodeSlot& slot = d.buffers->slot[step.slot];
+    switch (d.walked || step.stage == kRead ? step.stage : step.stage + 1) {
+    case kRead:
+        slot.length = read_input(*d.input, slot.piece);
+        if (slot.length == 0)
+            no_more_jobs(d.pipeline, step.job);
+        break;
+    case kWalk:
+        slot.entry = d.walk_state;
+        walk_packets(std::span(slot.piece, slot.length), d.walk_state);
+        break;
+    case kExpand:
+        expand_piece(d, thread, step);
+        break;
+    case kWrite:
+        for (std::uint64_t n = step.first; n < step.end; ++n)
+            write_part(*d.output, *slot.installment[n % kPartsEach]);
+        break;
+    }
+}
+
+void serve(Decoder& d, std::size_t thread)
+{
+    for (Step step = next_step(d.pipeline, thread); step.job != kNoJob; step = next_step(d.pipeline, thread))
+        take_step(d, thread, step);
+}
+
+struct ThreadStart {
+    Decoder* decoder;
+    std::size_t thread;
+};
+
+extern "C" void* run_thread(void* start)
+{
+    const auto* s = static_cast<const ThreadStart*>(start);
+    serve(*s->decoder, s->thread);
     return nullptr;
 }
 
-// Returns where the packets stand at the start of piece k, which expander e holds.
-ExpandState walk_in_turn(std::size_t e, std::uint64_t k, std::span<const std::uint8_t> input)
-{
-    WalkSlot& mine = walk_slots[e];
-    pthread_mutex_lock(&walk_mutex);
-    mine = {k, input, true, ExpandState{}};
-    while (pieces_walked <= k) {
-        if (walking || pieces_walked != k) {
-            pthread_cond_wait(&piece_walked, &walk_mutex);
-            continue;
-        }
-        walking = true;
-        for (WalkSlot* slot = &mine; slot != nullptr; slot = next_to_walk()) {
-            ExpandState state = walk_state;
-            slot->entry = state;
-            pthread_mutex_unlock(&walk_mutex);
-            walk_packets(slot->input, state);
-            pthread_mutex_lock(&walk_mutex);
-            walk_state = state;
-            slot->waiting = false;
-            ++pieces_walked;
-            pthread_cond_broadcast(&piece_walked);
-        }
-        walking = false;
-    }
-    const ExpandState entry = mine.entry;
-    pthread_mutex_unlock(&walk_mutex);
-    return entry;
-}
-
-void put_zero_blocks(std::size_t blocks, PartOutput& out)
-{
-    std::uint64_t zeros = std::uint64_t{blocks} * kBlockSize;
-    if (blocks >= kZeroBlocksAsCount && output_keeps_holes()) {
-        put_zero_run(out, zeros);
-        return;
-    }
-    while (zeros > 0) {
-        if (out.part.filled == kPartSize)
-            hand_over(out, false);
-        const std::size_t room = kPartSize - out.part.filled;
-        const std::size_t n = zeros < room ? static_cast<std::size_t>(zeros) : room;
-        std::memset(out.buffer + out.part.filled, 0, n);
-        out.part.filled += n;
-        zeros -= n;
-    }
-}
-
-// Expands a piece into `out`, from the state its packets stand in at its
-// start, and returns the state they stand in at its end.
-ExpandState expand_into(PartOutput& out, std::span<const std::uint8_t> input, ExpandState state)
-{
-    std::size_t at = 0;
-    while (at < input.size()) {
-        const std::span<const std::uint8_t> in = input.subspan(at);
-        if (state.literal_left == 0 && !state.run_pending && starts_with_zero_block(in)) {
-            const std::size_t blocks = count_zero_blocks(in);
-            at += blocks * kZeroBlockPacketsLength;
-            put_zero_blocks(blocks, out);
-            continue;
-        }
-        const ExpandResult r =
-            expand(in, std::span(out.buffer + out.part.filled, kPartSize - out.part.filled), state);
-        at += r.consumed;
-        out.part.filled += r.produced;
-        if (at < input.size() && !r.zero_block)  // the part is full
-            hand_over(out, false);
-    }
-    return state;
-}
-
-// Expands piece k into parts of its own.
-ExpandState expand_piece(std::size_t e, std::uint64_t k, std::span<const std::uint8_t> input, ExpandState state)
-{
-    PartOutput out = first_part(e, k);
-    state = expand_into(out, input, state);
-    hand_over(out, true);
-    return state;
-}
-
-extern "C" void* read_pieces(void*)
-{
-    for (std::uint64_t k = 0;; ++k) {
-        const auto slot = static_cast<std::size_t>(k % kPieceSlots);
-        pthread_mutex_lock(&piece_mutex);
-        while (slot_in_use[slot])
-            pthread_cond_wait(&slot_freed, &piece_mutex);
-        pthread_mutex_unlock(&piece_mutex);
-        const std::size_t got = read_input(std::span(piece_buffers[slot], kPieceSize));
-        pthread_mutex_lock(&piece_mutex);
-        if (got == 0) {
-            input_ended = true;
-            pthread_cond_broadcast(&piece_read);
-        } else {
-            piece_lengths[slot] = got;
-            slot_in_use[slot] = true;
-            ++pieces_read;
-            pthread_cond_signal(&piece_read);
-        }
-        pthread_mutex_unlock(&piece_mutex);
-        if (got == 0)
-            return nullptr;
-    }
-}
-
-// Expands pieces as they are read, and returns the state the last one ended
-// in (the stream's, with one expander). A lone expander goes on filling its
-// part with the next piece when that piece has been read already: its part
-// goes out full, not once a piece, while the input keeps up.
-ExpandState expand_pieces(std::size_t e)
+// One thread: each piece read, expanded and written in turn.
+ExpandState decode_alone(Decoder& d)
 {
     ExpandState state;
-    PartOutput out{};
-    bool part_open = false;
-    pthread_mutex_lock(&piece_mutex);
+    DecodeSlot& slot = d.buffers->slot[0];
+    Part& part = d.buffers->expander[0].part[0];
     for (;;) {
-        while (pieces_taken == pieces_read && !input_ended) {
-            if (part_open) {
-                pthread_mutex_unlock(&piece_mutex);
-                hand_over(out, true);
-                part_open = false;
-                pthread_mutex_lock(&piece_mutex);
-                continue;
-            }
-            pthread_cond_wait(&piece_read, &piece_mutex);
+        slot.length = read_input(*d.input, slot.piece);
+        if (slot.length == 0)
+            return state;
+        empty_part(part);
+        std::size_t at = 0;
+        while (!fill_part(part, std::span(slot.piece, slot.length), at, state, d.output->keeps_holes)) {
+            write_part(*d.output, part);
+            empty_part(part);
         }
-        if (pieces_taken == pieces_read)
-            break;
-        const std::uint64_t k = pieces_taken++;
-        const std::size_t slot = static_cast<std::size_t>(k % kPieceSlots);
-        const std::span<const std::uint8_t> input(piece_buffers[slot], piece_lengths[slot]);
-        pthread_mutex_unlock(&piece_mutex);
-        if (walk_needed) {
-            state = expand_piece(e, k, input, walk_in_turn(e, k, input));
-        } else {
-            if (!part_open)
-                out = first_part(e, k);
-            part_open = true;
-            out.part.last_piece = k;
-            state = expand_into(out, input, state);
-        }
-        pthread_mutex_lock(&piece_mutex);
-        slot_in_use[slot] = false;
-        pthread_cond_signal(&slot_freed);
+        write_part(*d.output, part);
     }
-    pthread_mutex_unlock(&piece_mutex);
-    if (part_open)
-        hand_over(out, true);
-    return state;
-}
-
-extern "C" void* run_expander(void* e)
-{
-    expand_pieces(reinterpret_cast<std::size_t>(e));
-    return nullptr;
 }
 
 }  // namespace
@@ -236,34 +139,48 @@ std::size_t expander_count()
 
 bool decode_on_threads() { return usable_cores() > 1; }
 
-ExpandState decode_pieces(std::size_t count, bool threaded)
+ExpandState decode_pieces(Decoder& d, DecodeBuffers& buffers, Input& input, Output& output, std::size_t expanders,
+                          bool threaded)
 {
-    count = count < 1 ? 1 : count < kMaxExpanders ? count : kMaxExpanders;
-    pthread_t reader;
-    if (!threaded || pthread_create(&reader, nullptr, read_pieces, nullptr) != 0) {
-        ExpandState state;
-        for (std::uint64_t k = 0;; ++k) {
-            const std::size_t got = read_input(std::span(piece_buffers[0], kPieceSize));
-            if (got == 0)
-                return state;
-            state = expand_piece(0, k, std::span(piece_buffers[0], got), state);
-        }
+    d.buffers = &buffers;
+    d.input = &input;
+    d.output = &output;
+    if (!threaded)
+        return decode_alone(d);
+    d.expanders = expanders < 1 ? 1 : expanders < kMaxExpanders ? expanders : kMaxExpanders;
+    d.walked = d.expanders > 1;
+    if (d.walked)
+        init_pipeline(d.pipeline, kPieceSlots,
+                      {StageKind::serial, StageKind::serial, StageKind::parallel, StageKind::streamed});
+    else
+        init_pipeline(d.pipeline, kPieceSlots, {StageKind::serial, StageKind::serial, StageKind::streamed});
+    const unsigned expand_stages = d.walked ? 1u << kWalk | 1u << kExpand : 1u << stage_of(d, kExpand);
+    for (std::size_t e = 0; e < d.expanders; ++e)
+        add_pipeline_thread(d.pipeline, expand_stages);
+    add_pipeline_thread(d.pipeline, 1u << stage_of(d, kWrite));
+    const std::size_t reader = add_pipeline_thread(d.pipeline, 1u << kRead);
+
+    // The reader comes last: until it has started, nothing has been read, and
+    // a thread that could not be started leaves the work to this one alone.
+    pthread_t threads[kMaxPipelineThreads];
+    ThreadStart starts[kMaxPipelineThreads];
+    std::size_t started = 0;
+    bool all_started = true;
+    for (std::size_t t = 1; t <= reader && all_started; ++t) {
+        starts[t] = {&d, t};
+        all_started = pthread_create(&threads[started], nullptr, run_thread, &starts[t]) == 0;
+        started += all_started ? 1 : 0;
     }
-    // Threads that cannot be started leave their work to the others: without
-    // a writer, one expander (this thread) writes each part itself.
-    const std::size_t wanted = start_part_writer(count) ? count : 1;
-    walk_needed = wanted > 1;
-    pthread_t expanders[kMaxExpanders];
-    std::size_t started = 1;
-    while (started < wanted &&
-           pthread_create(&expanders[started], nullptr, run_expander, reinterpret_cast<void*>(started)) == 0)
-        ++started;
-    const ExpandState state = expand_pieces(0);
-    for (std::size_t e = 1; e < started; ++e)
-        pthread_join(expanders[e], nullptr);
-    pthread_join(reader, nullptr);
-    finish_parts(pieces_read);
-    return walk_needed ? walk_state : state;
+    if (!all_started) {
+        no_more_jobs(d.pipeline, 0);
+        for (std::size_t t = 0; t < started; ++t)
+            pthread_join(threads[t], nullptr);
+        return decode_alone(d);
+    }
+    serve(d, 0);
+    for (std::size_t t = 0; t < started; ++t)
+        pthread_join(threads[t], nullptr);
+    return d.walked ? d.walk_state : d.lone_state;
 }
 
 }  // namespace kobic

@@ -1,7 +1,7 @@
 #include "decoder/expand.h"
 
 #include "common/stream_format.h"
-#include "decoder/expand_pieces.h"
+#include "decoder/expand_stores.h"
 #include "decoder/expand_segments.h"
 #include "decoder/zero_blocks.h"
 
@@ -35,7 +35,7 @@ ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
     }
 
     // Whole packets. A packet never writes more than 127 bytes, so with 128 free
-    // every packet can be stored in whole 16-byte pieces, overrunning its end.
+    // every packet can be stored in whole 16-byte stores, overrunning its end.
     if (!state.run_pending && state.literal_left == 0) {
         // Far from the stream's end, by the fast loops; then one packet at a time.
         if (end - p > static_cast<std::ptrdiff_t>(kPacketReach))
@@ -43,31 +43,34 @@ ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
         while (!zero_block && p < end && out_end - o >= static_cast<std::ptrdiff_t>(kExpandMinOutput)) {
             const std::uint8_t control = *p;
             const std::size_t n = control & kCountMask;
+            const std::size_t length = packet_length(control);
+            const auto left = static_cast<std::size_t>(end - p);
             if (control & kRunFlag) {
-                if (control == (kRunFlag | kMaxCount) && p != in.data() && end - p >= 10 && at_zero_block(p)) {
+                if (control == (kRunFlag | kMaxCount) && p != in.data() && left >= kZeroBlockPacketsLength &&
+                    at_zero_block(p)) {
                     zero_block = true;
                     break;
                 }
-                if (end - p < 2) {
+                if (left < length) {
                     state.run_pending = true;
                     state.run_count = static_cast<std::uint8_t>(n);
                     ++p;
                     break;
                 }
                 fill16(o, p[1], n);
-                o += n;
-                p += 2;
-            } else if (end - p > static_cast<std::ptrdiff_t>(kExpandMinOutput)) {
+            } else if (left > kExpandMinOutput) {
                 copy16(o, p + 1, n);
-                o += n;
-                p += 1 + n;
             } else {
-                const std::size_t present = std::min(n, static_cast<std::size_t>(end - p - 1));
+                // Near the end: only the bytes that are there, which may be fewer.
+                const std::size_t present = std::min(length, left) - 1;
                 std::memcpy(o, p + 1, present);
                 o += present;
                 p += 1 + present;
                 state.literal_left = static_cast<std::uint8_t>(n - present);
+                continue;
             }
+            o += n;
+            p += length;
         }
     }
     return {static_cast<std::size_t>(p - in.data()), static_cast<std::size_t>(o - out.data()), zero_block};

@@ -2,28 +2,26 @@
 // from what the segment before held. The decision is taken where a loop ends
 // anyway, so that it costs nothing per packet; and a segment is never longer
 // than the output has room for, so that no packet checks the output's end.
+// (What each choice gained is measured in docs/performance.md.)
 //
-//  * Where packets are long (text, binaries), literals are stored four 16-byte
-//    pieces before the first branch on their length, which covers most of them
-//    without a branch that the data decides (measured: 17 % faster on text than
-//    two pieces), and runs one piece.
+//  * Where packets are long (text, binaries), literals are stored with four
+//    16-byte stores before the first branch on their length, which covers most
+//    of them without a branch that the data decides, and runs with one.
 //  * Where packets are short (3 stream bytes or fewer on average), one 16-byte
-//    piece for a literal and one 8-byte piece for a run, then a branch that is
+//    store for a literal and one 8-byte store for a run, then a branch that is
 //    nearly always not taken.
 //  * Where, on top of that, nearly every literal is a single byte (a byte
 //    between runs: the worst case x y y, tables of small numbers), a literal of
 //    one byte takes a branch of its own, which moves on by a constant 2. Where
 //    that branch is predicted, the next control byte's address waits for no
 //    load: the chain from one control byte to the next, which bounds the other
-//    loops there, is broken (measured on the worst case: 2.2 times as fast as
-//    four pieces, and faster than a loop that only follows the chain; 10 to 20 %
-//    slower than one piece where single bytes and other lengths are mixed at
-//    random, hence the condition).
+//    loops there, is broken. Where single bytes and other lengths are mixed at
+//    random the branch is mispredicted, hence the condition.
 #include "decoder/expand_segments.h"
 
 #include "common/stream_format.h"
-#include "decoder/expand.h"
-#include "decoder/expand_pieces.h"
+#include "decoder/expand_state.h"
+#include "decoder/expand_stores.h"
 #include "decoder/zero_blocks.h"
 
 #include <algorithm>
@@ -37,7 +35,7 @@ constexpr std::size_t kSegment = 4096;
 
 // Every packet of a segment but the last lies within the segment, and writes at
 // most 63.5 bytes per stream byte (a run of 127 in 2 bytes); the last writes at
-// most 128 bytes from where it starts, its pieces included. So a segment of a
+// most 128 bytes from where it starts, its last store included. So a segment of a
 // stream bytes writes less than this, and with that much room the loops need
 // not look at the output's end.
 constexpr std::size_t output_room(std::size_t a) { return 64 * (a + 1) + 128; }
@@ -78,7 +76,7 @@ Loop next_loop(Loop loop, std::size_t stream_bytes, const SegmentCounts& held)
 std::size_t to_next_zero_block(const std::uint8_t* p)
 {
     for (std::size_t k = 2; k < kZeroBlockPacketsLength; k += 2) {
-        if (std::memcmp(p, kZeroBlockPackets + kZeroBlockPacketsLength - k, k) == 0 && at_zero_block(p + k))
+        if (std::memcmp(p, kZeroBlockPackets.data() + kZeroBlockPacketsLength - k, k) == 0 && at_zero_block(p + k))
             return k;
     }
     return kSegment;

@@ -7,7 +7,7 @@
 namespace kobic {
 
 // A packet reads at most this many stream bytes from its control byte on, the
-// rest of its last 16-byte piece included.
+// rest of its last 16-byte load included.
 inline constexpr std::size_t kPacketReach = 129;
 
 // Expands whole packets from p while p < stop, where `stop` leaves kPacketReach

@@ -2,12 +2,12 @@
 // KOBIC stream leaves an existing output as it was. Packets run freely across
 // reads (decoder/decode_workers.h). Into a named regular file, blocks of zeros
 // become holes, and long rows of zero blocks in the stream are taken as a count
-// (decoder/zero_blocks.h), never stored. A stream that ends inside a packet was
-// cut: what it holds is written, and the run fails.
+// (decoder/parts.h), never stored. A stream that ends inside a packet was cut:
+// what it holds is written, and the run fails.
 #include "decoder/unkobic_run.h"
 
+#include "common/fail.h"
 #include "common/frame.h"
-#include "common/output_file.h"
 #include "common/stream_format.h"
 #include "common/terminal.h"
 #include "decoder/decode_workers.h"
@@ -19,15 +19,20 @@ namespace kobic {
 
 void run_unkobic(int argc, char** argv, std::size_t expanders, bool threaded)
 {
-    if (input_is_terminal(argc, argv))
+    // Fixed buffers for the whole run: no allocation as it goes.
+    static Run run;
+    static Decoder decoder;
+    static DecodeBuffers buffers;
+    start_run(run, argc, argv, "unkobic");
+    if (input_is_terminal(run.line))
         fail("not reading a KOBIC stream from a terminal\n");
-    open_input(argc, argv);
+    run.input = open_input(run.line, run.placeholders);
 
-    // A pipe may hand the header over in pieces.
+    // A pipe may hand the header over in several reads.
     std::uint8_t header_bytes[kHeaderLength];
     std::size_t have = 0;
     while (have < kHeaderLength) {
-        const std::size_t got = read_input(std::span(header_bytes).subspan(have));
+        const std::size_t got = read_input(run.input, std::span(header_bytes).subspan(have));
         if (got == 0)
             break;
         have += got;
@@ -36,14 +41,14 @@ void run_unkobic(int argc, char** argv, std::size_t expanders, bool threaded)
     if (!header.is_kobic)
         fail("Sorry, this is not a KOBICoded file\n");
 
-    create_output(argc, argv);
+    run.output = create_output(run.line, run.input, run.placeholders);
     if (header.version != kVersion)
         dprintf(2, "Warning: encoded with version %3.1lf, decoding with version %3.1lf\n", header.version, kVersion);
 
-    const ExpandState end = decode_pieces(expanders, threaded);
-    if (end.run_pending || end.literal_left > 0)
-        fail("unexpected end of %s\n", input_name());
-    finish();
+    const ExpandState end = decode_pieces(decoder, buffers, run.input, run.output, expanders, threaded);
+    if (!between_packets(end))
+        fail("unexpected end of %s\n", run.input.name);
+    finish_run(run);
 }
 
 }  // namespace kobic

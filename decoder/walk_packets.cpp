@@ -45,7 +45,8 @@ void walk_packets(std::span<const std::uint8_t> in, ExpandState& state)
         return;
     // A run moves on by a constant 2, taken as a branch: where it is
     // predicted, the next control byte's address waits for no load. (Taking a
-    // literal of one byte the same way made text and binaries 30 % slower.)
+    // literal of one byte the same way costs text and binaries more than it
+    // gains: docs/performance.md.)
     if (end - p > static_cast<std::ptrdiff_t>(kMaxCount + 1)) {
         const std::uint8_t* const stop = end - (kMaxCount + 1);
         while (p < stop) {
@@ -56,7 +57,7 @@ void walk_packets(std::span<const std::uint8_t> in, ExpandState& state)
                 if (control == (kRunFlag | kMaxCount) && at_zero_block(p))
                     p += kZeroBlockPacketsLength * count_zero_blocks(std::span(p, end));
                 else
-                    p += 2;
+                    p += packet_length(control);
 #if KOBIC_SSE2
                 // Where a run starts a stretch of two-byte packets, as in the
                 // densest streams, eight of them are taken at a compare.
@@ -65,27 +66,22 @@ void walk_packets(std::span<const std::uint8_t> in, ExpandState& state)
 #endif
                 continue;
             }
-            p += 1 + control;
+            p += packet_length(control);
         }
     }
     while (p < end) {
-        const std::uint8_t control = *p;
-        const std::size_t n = control & kCountMask;
-        const auto after = static_cast<std::size_t>(end - p - 1);
-        if (control & kRunFlag) {
-            if (after == 0) {
+        const std::size_t length = packet_length(*p);
+        const auto remaining = static_cast<std::size_t>(end - p);
+        if (length > remaining) {
+            if (*p & kRunFlag) {
                 state.run_pending = true;
-                state.run_count = static_cast<std::uint8_t>(n);
-                return;
+                state.run_count = static_cast<std::uint8_t>(*p & kCountMask);
+            } else {
+                state.literal_left = static_cast<std::uint8_t>(length - remaining);
             }
-            p += 2;
-        } else {
-            if (n > after) {
-                state.literal_left = static_cast<std::uint8_t>(n - after);
-                return;
-            }
-            p += 1 + n;
+            return;
         }
+        p += length;
     }
 }
 

@@ -1,7 +1,7 @@
 // Following the packets of a KOBIC stream without expanding them.
 #pragma once
 
-#include "decoder/expand.h"
+#include "decoder/expand_state.h"
 
 #include <cstdint>
 #include <span>

@@ -5,8 +5,8 @@
 // it was.
 #include "encoder/kobic_run.h"
 
+#include "common/fail.h"
 #include "common/frame.h"
-#include "common/output_file.h"
 #include "common/stream_format.h"
 #include "common/terminal.h"
 #include "encoder/encode_workers.h"
@@ -16,17 +16,23 @@ namespace kobic {
 
 void run_kobic(int argc, char** argv, std::size_t workers)
 {
-    if (output_is_terminal(argc, argv))
+    // Fixed buffers for the whole run: no allocation as it goes.
+    static Run run;
+    static InputChunks chunks;
+    static Encoder encoder;
+    static EncodeSlots slots;
+    start_run(run, argc, argv, "kobic");
+    if (output_is_terminal(run.line))
         fail("not writing a KOBIC stream to a terminal\n");
-    open_input(argc, argv);
-    find_input_holes();
-    const InputChunk first = read_first_chunk();
-    create_output(argc, argv);
+    run.input = open_input(run.line, run.placeholders);
+    find_input_holes(chunks, run.input);
+    start_encoding(encoder, workers, slots, chunks);
+    run.output = create_output(run.line, run.input, run.placeholders);
 
     static constexpr auto header = encoded_header();
-    write_output(header);
-    encode_chunks(workers, first);
-    finish();
+    write_output(run.output, header);
+    encode_chunks(encoder, run.output);
+    finish_run(run);
 }
 
 }  // namespace kobic

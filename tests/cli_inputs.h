@@ -24,13 +24,26 @@ inline Bytes mixed_input(std::size_t size, unsigned seed = 1)
     return out;
 }
 
+// Shell functions for what a run leaves under an output's name. A new output
+// is written under a temporary name beside it (.NAME.XXXXXX.kobic-tmp, or
+// .unkobic-tmp) until the run succeeds. written NAME is true once NAME or its
+// temporary holds bytes; left NAME prints which of them exist, or "gone".
+inline const std::string kOutputChecks = R"sh(
+written() { local f; for f in "$1" "$(dirname "$1")/.$(basename "$1")".*-tmp; do [ -s "$f" ] && return 0; done; return 1; }
+left() {
+  local f found=
+  for f in "$1" "$(dirname "$1")/.$(basename "$1")".*-tmp; do [ -e "$f" ] && found="$found ${f#./}"; done
+  echo "${found:- gone}" | cut -c2-
+}
+)sh";
+
 // Shell functions for the signal cases. signal_run SIG FEED READY COMMAND runs
 // COMMAND in the background reading the FIFO f, feeds it the first 5000 bytes of
 // the file FEED, waits until the condition READY holds, then sends SIG and
 // prints the signal's name and the status. Job control gives the background
 // command the signals' default actions; the shell's reports on its jobs go to
 // /dev/null, the command's standard error to the case's (descriptor 4).
-inline const std::string kSignalRun = R"(
+inline const std::string kSignalRun = kOutputChecks + R"(
 set -m; mkfifo f; exec 4>&2 2>/dev/null
 signal_run() {
   eval "$4 2>&4 &"; local pid=$!

@@ -167,8 +167,7 @@ const FrameCase kCases[] = {
     {"an empty output the run did not create is emptied, not removed", Size::large, {{"in", kInput}, {"out", kEmpty}},
      "ulimit -f 64; $PROG in out", kUnchecked, 1, "can't write out\n", kEmpty, {{"out", kEmpty}}},
     {"a signal removes a new output", Size::large, kIn,
-     kSignalRun + "for s in INT TERM HUP; do signal_run $s in '[ -s out ]' '$PROG f out'; "
-                  "[ -e out ] && echo left || echo gone; done",
+     kSignalRun + "for s in INT TERM HUP; do signal_run $s in 'written out' '$PROG f out'; left out; done",
      kUnchecked, 0, "", given("INT 130\ngone\nTERM 143\ngone\nHUP 129\ngone\n"), {}},
     {"a signal removes an output it truncated", Size::large, {{"in", kInput}, {"expected", kOutput}},
      kSignalRun + "for s in INT TERM HUP; do echo keep >out; signal_run $s in 'cmp -s -n 8 out expected' '$PROG f out'; "
@@ -184,9 +183,9 @@ const FrameCase kCases[] = {
                   "[ -s o ] && echo kept; rm o; done",
      kUnchecked, 0, "", given("INT 130\nkept\nTERM 143\nkept\nHUP 129\nkept\n"), {}},
     {"signals ignored at the start stay ignored", Size::large, kIn,
-     "trap '' INT TERM HUP; set -m; mkfifo f; exec 4>&2 2>/dev/null; $PROG f out 2>&4 & pid=$!; exec 3>f; "
-     "head -c 5000 in >&3; until [ -s out ]; do sleep 0.01; done; kill -INT $pid; kill -TERM $pid; kill -HUP $pid; "
-     "tail -c +5001 in >&3; exec 3>&-; wait $pid",
+     kOutputChecks + "trap '' INT TERM HUP QUIT; set -m; mkfifo f; exec 4>&2 2>/dev/null; $PROG f out 2>&4 & pid=$!; "
+                     "exec 3>f; head -c 5000 in >&3; until written out; do sleep 0.01; done; "
+                     "for s in INT TERM HUP QUIT; do kill -$s $pid; done; tail -c +5001 in >&3; exec 3>&-; wait $pid",
      kUnchecked, 0, "", kEmpty, {{"out", kOutput}}},
 
     // A name that leads to the placeholder of a closed standard descriptor.

@@ -1,8 +1,8 @@
-// Packets stored in 16-byte pieces, into output that has room past their end.
+// Packets stored 16 bytes at a time, into output that has room past their end.
 #pragma once
 
 #include "common/simd.h"
-#include "decoder/expand.h"
+#include "decoder/expand_state.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 namespace kobic {
 
-// Stores n bytes (at most 127) in 16-byte pieces; up to 15 more bytes are written.
+// Stores n bytes (at most 127) in 16-byte stores; up to 15 more bytes are written.
 inline void fill16(std::uint8_t* out, std::uint8_t value, std::size_t n)
 {
 #if KOBIC_SSE2
@@ -28,7 +28,7 @@ inline void fill16(std::uint8_t* out, std::uint8_t value, std::size_t n)
 #endif
 }
 
-// Stores n bytes (at most 127): up to 8 in one 8-byte piece from a multiply,
+// Stores n bytes (at most 127): up to 8 in one 8-byte store from a multiply,
 // cheaper than a vector where most runs are that short, more as fill16 does;
 // up to 15 more bytes are written.
 inline void fill8_first(std::uint8_t* out, std::uint8_t value, std::size_t n)
@@ -39,7 +39,7 @@ inline void fill8_first(std::uint8_t* out, std::uint8_t value, std::size_t n)
         fill16(out, value, n);
 }
 
-// Copies n bytes (at most 127) in 16-byte pieces, at least four; up to 63 more
+// Copies n bytes (at most 127) in 16-byte stores, at least four; up to 63 more
 // bytes are read and written.
 inline void copy16(std::uint8_t* out, const std::uint8_t* in, std::size_t n)
 {
@@ -56,7 +56,7 @@ inline void copy16(std::uint8_t* out, const std::uint8_t* in, std::size_t n)
 #endif
 }
 
-// Copies n bytes (at most 127) in 16-byte pieces, one before the first branch
+// Copies n bytes (at most 127) in 16-byte stores, one before the first branch
 // on the length; up to 15 more bytes are read and written.
 inline void copy16_one_first(std::uint8_t* out, const std::uint8_t* in, std::size_t n)
 {

@@ -1,0 +1,105 @@
+// The one way the programs' threads share their work: an ordered pipeline.
+//
+// Jobs are numbered 0, 1, 2, ... in the order of the input, and each goes
+// through the stages in order. Job k holds slot k % slots from its first stage
+// to the end of its last, so at most `slots` jobs are under way and a job's
+// buffers can live in its slot. A serial stage takes the jobs one at a time,
+// in their order (reading, writing, following the packets); a parallel stage
+// takes any number at once (the work). A streamed stage is a serial one that
+// may start on what a job's step of the stage before hands over (hand_over)
+// while that step goes on, so that a job's output need not fit a buffer.
+//
+// Each thread serves some of the stages. It asks for a step (a job and a
+// stage), does it, and asks for the next, which hands the last one back; the
+// pipeline wakes the threads that a step makes able to go on. Of the steps a
+// thread may take, it gets:
+//  1. after a step of a serial stage, the next job's step of that stage, so
+//     that a chain of reads or writes does not wait for a thread to wake;
+//  2. else a serial stage's step before a parallel one's, a later stage's
+//     before an earlier one's, and an earlier job's before a later one's.
+// So the steps of every stage, parallel ones too, are taken in job order: a
+// thread that waits during its step for an earlier job to be written never
+// waits for a job that nobody has taken. One lock guards it all, with a
+// condition variable for each thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <pthread.h>
+
+namespace kobic {
+
+inline constexpr std::size_t kMaxStages = 4;
+inline constexpr std::size_t kMaxSlots = 8;
+inline constexpr std::size_t kMaxPipelineThreads = 8;
+inline constexpr std::uint64_t kNoJob = ~std::uint64_t{0};
+
+enum class StageKind : std::uint8_t { parallel, serial, streamed };
+
+struct Step {
+    std::uint64_t job = kNoJob;  // kNoJob: no step is left for the thread
+    std::size_t stage = 0;
+    std::size_t slot = 0;
+    // At a streamed stage: the job's installments [first, end) that the step
+    // takes, and whether the stage before is done with the job, which makes
+    // this the job's last step of the stage.
+    std::uint64_t first = 0, end = 0;
+    bool last = true;
+};
+
+struct PipelineSlot {
+    std::uint64_t job = kNoJob;
+    std::size_t passed = 0;  // stages the job has passed
+    unsigned held = 0;       // bit s: a thread has the job's step of stage s
+    std::uint64_t handed = 0, taken = 0, written = 0;  // installments for the streamed stage
+};
+
+struct PipelineThread {
+    unsigned stages = 0;  // bit s: serves stage s
+    Step current, last;
+    bool waiting = false, woken = false;
+    std::uint64_t awaited_job = kNoJob, awaited_installment = 0;  // in wait_written
+    pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
+};
+
+struct Pipeline {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    std::size_t stage_count = 0, slot_count = 0, thread_count = 0;
+    StageKind kinds[kMaxStages] = {};
+    std::uint64_t passed[kMaxStages] = {};  // jobs that have passed each stage
+    std::uint64_t started = 0;              // jobs that have taken a slot
+    std::uint64_t job_count = kNoJob;       // known once the first stage finds the end
+    PipelineSlot slots[kMaxSlots];
+    PipelineThread threads[kMaxPipelineThreads];
+};
+
+// Sets up an empty pipeline of `slots` slots (at most kMaxSlots) and the given
+// stages (at most kMaxStages; the first is serial).
+void init_pipeline(Pipeline& pipeline, std::size_t slots, std::initializer_list<StageKind> stages);
+
+// Adds a thread that serves the stages whose bits are set, before any thread
+// takes a step; returns its number.
+std::size_t add_pipeline_thread(Pipeline& pipeline, unsigned stages);
+
+// Hands back the step that thread `thread` holds, if any, and takes its next,
+// waiting until there is one; a step of job kNoJob once every job has passed
+// every stage the thread serves.
+Step next_step(Pipeline& pipeline, std::size_t thread);
+
+// From a step of the first stage: there is no job `job`, the input ended
+// before it. The step is still handed back as usual.
+void no_more_jobs(Pipeline& pipeline, std::uint64_t job);
+
+// From a step of the stage before a streamed one: one more installment of the
+// job's output for the streamed stage.
+void hand_over(Pipeline& pipeline, const Step& step);
+
+// Whether job `job`'s step of `stage` could be taken now by a thread serving it.
+bool can_take(Pipeline& pipeline, std::uint64_t job, std::size_t stage);
+
+// Waits until the streamed stage has taken and finished job `job`'s
+// installment `installment`.
+void wait_written(Pipeline& pipeline, std::size_t thread, std::uint64_t job, std::uint64_t installment);
+
+}  // namespace kobic
