@@ -49,7 +49,8 @@ void each_takeable(const Pipeline& p, Visit visit)
 {
     if (takeable(p, p.started, 0))
         visit(make_step(p, p.started, 0));
-    for (const PipelineSlot& slot : p.slots) {
+    for (std::size_t i = 0; i < p.slot_count; ++i) {
+        const PipelineSlot& slot = p.slots[i];
         if (slot.job == kNoJob)
             continue;
         for (std::size_t stage = slot.passed; stage <= slot.passed + 1 && stage < p.stage_count; ++stage) {
@@ -83,10 +84,12 @@ void take(Pipeline& p, Step& s)
     }
     slot.held |= bit(s.stage);
     if (p.kinds[s.stage] == StageKind::streamed) {
+        // One installment at a time, so that each is known written, and its
+        // buffer free, as soon as it is.
         s.first = slot.taken;
-        s.end = slot.handed;
-        slot.taken = slot.handed;
-        s.last = slot.passed == s.stage;
+        s.end = slot.handed > slot.taken ? slot.taken + 1 : slot.taken;
+        slot.taken = s.end;
+        s.last = slot.passed == s.stage && slot.taken == slot.handed;
     }
 }
 
@@ -94,6 +97,35 @@ bool installment_written(const Pipeline& p, std::uint64_t job, std::uint64_t ins
 {
     const PipelineSlot& slot = p.slots[job % p.slot_count];
     return slot.job != job || slot.written > installment;
+}
+
+// A job passes a stage on; its slot is freed after the last.
+void pass(Pipeline& p, PipelineSlot& slot, std::size_t stage)
+{
+    assert(slot.passed == stage);
+    slot.passed = stage + 1;
+    ++p.passed[stage];
+    if (slot.passed == p.stage_count)
+        slot.job = kNoJob;
+}
+
+// A job whose turn has come at a streamed stage, which the stage before is
+// done with, and which has handed over nothing that the stage has not taken,
+// passes it without a step: there is nothing to do, and no thread need wake
+// for it.
+void pass_empty_streamed_steps(Pipeline& p)
+{
+    for (std::size_t stage = 1; stage < p.stage_count; ++stage) {
+        if (p.kinds[stage] != StageKind::streamed)
+            continue;
+        for (;;) {
+            const std::uint64_t job = p.passed[stage];
+            PipelineSlot& slot = p.slots[job % p.slot_count];
+            if (slot.job != job || slot.passed != stage || slot.held != 0 || slot.handed != slot.taken)
+                break;
+            pass(p, slot, stage);
+        }
+    }
 }
 
 void finish(Pipeline& p, const Step& s)
@@ -106,19 +138,13 @@ void finish(Pipeline& p, const Step& s)
     }
     if (p.kinds[s.stage] == StageKind::streamed)
         slot.written = s.end;
-    if (s.last) {
-        assert(slot.passed == s.stage);
-        slot.passed = s.stage + 1;
-        ++p.passed[s.stage];
-        if (slot.passed == p.stage_count)
-            slot.job = kNoJob;
-    }
-    if (p.kinds[s.stage] == StageKind::streamed) {
-        for (std::size_t t = 0; t < p.thread_count; ++t) {
-            PipelineThread& thread = p.threads[t];
-            if (thread.awaited_job != kNoJob && installment_written(p, thread.awaited_job, thread.awaited_installment))
-                pthread_cond_signal(&thread.wake);
-        }
+    if (s.last)
+        pass(p, slot, s.stage);
+    pass_empty_streamed_steps(p);
+    for (std::size_t t = 0; t < p.thread_count; ++t) {
+        PipelineThread& thread = p.threads[t];
+        if (thread.awaited_job != kNoJob && installment_written(p, thread.awaited_job, thread.awaited_installment))
+            p.to_wake |= 1u << t;
     }
 }
 
@@ -133,10 +159,23 @@ bool finished(const Pipeline& p, const PipelineThread& t)
     return true;
 }
 
-void wake(PipelineThread& t)
+void wake(Pipeline& p, std::size_t t)
 {
-    t.woken = true;
-    pthread_cond_signal(&t.wake);
+    p.threads[t].woken = true;
+    p.to_wake |= 1u << t;
+}
+
+// Signals the threads to wake. After the lock is given back, so that they do
+// not wake only to wait for it.
+void unlock_and_wake(Pipeline& p)
+{
+    const unsigned to_wake = p.to_wake;
+    p.to_wake = 0;
+    pthread_mutex_unlock(&p.lock);
+    for (std::size_t t = 0; t < p.thread_count; ++t) {
+        if ((to_wake & (1u << t)) != 0)
+            pthread_cond_signal(&p.threads[t].wake);
+    }
 }
 
 // Wakes, for each step that can be taken now, one waiting thread that serves
@@ -147,7 +186,7 @@ void wake_others(Pipeline& p, std::size_t self)
         for (std::size_t t = 0; t < p.thread_count; ++t) {
             PipelineThread& thread = p.threads[t];
             if (t != self && thread.waiting && !thread.woken && serves(thread, s.stage)) {
-                wake(thread);
+                wake(p, t);
                 break;
             }
         }
@@ -155,7 +194,7 @@ void wake_others(Pipeline& p, std::size_t self)
     for (std::size_t t = 0; t < p.thread_count; ++t) {
         PipelineThread& thread = p.threads[t];
         if (t != self && thread.waiting && !thread.woken && finished(p, thread))
-            wake(thread);
+            wake(p, t);
     }
 }
 
@@ -199,11 +238,16 @@ Step next_step(Pipeline& p, std::size_t thread)
         me.waiting = true;
         me.woken = false;
         wake_others(p, thread);
+        for (std::size_t t = 0; t < p.thread_count; ++t) {
+            if ((p.to_wake & (1u << t)) != 0)
+                pthread_cond_signal(&p.threads[t].wake);
+        }
+        p.to_wake = 0;
         pthread_cond_wait(&me.wake, &p.lock);
         me.waiting = false;
     }
     wake_others(p, thread);
-    pthread_mutex_unlock(&p.lock);
+    unlock_and_wake(p);
     return step;
 }
 
@@ -212,7 +256,7 @@ void no_more_jobs(Pipeline& p, std::uint64_t job)
     pthread_mutex_lock(&p.lock);
     p.job_count = job;
     wake_others(p, kMaxPipelineThreads);
-    pthread_mutex_unlock(&p.lock);
+    unlock_and_wake(p);
 }
 
 void hand_over(Pipeline& p, const Step& step)
@@ -220,15 +264,16 @@ void hand_over(Pipeline& p, const Step& step)
     pthread_mutex_lock(&p.lock);
     ++p.slots[step.slot].handed;
     wake_others(p, kMaxPipelineThreads);
-    pthread_mutex_unlock(&p.lock);
+    unlock_and_wake(p);
 }
 
-bool can_take(Pipeline& p, std::uint64_t job, std::size_t stage)
+bool has_passed(Pipeline& p, std::uint64_t job, std::size_t stage)
 {
     pthread_mutex_lock(&p.lock);
-    const bool can = takeable(p, job, stage);
+    const PipelineSlot& slot = p.slots[job % p.slot_count];
+    const bool passed = job < p.started && job < p.job_count && (slot.job != job || slot.passed > stage);
     pthread_mutex_unlock(&p.lock);
-    return can;
+    return passed;
 }
 
 void wait_written(Pipeline& p, std::size_t thread, std::uint64_t job, std::uint64_t installment)

@@ -31,7 +31,7 @@
 namespace kobic {
 
 inline constexpr std::size_t kMaxStages = 4;
-inline constexpr std::size_t kMaxSlots = 8;
+inline constexpr std::size_t kMaxSlots = 16;
 inline constexpr std::size_t kMaxPipelineThreads = 8;
 inline constexpr std::uint64_t kNoJob = ~std::uint64_t{0};
 
@@ -42,8 +42,8 @@ struct Step {
     std::size_t stage = 0;
     std::size_t slot = 0;
     // At a streamed stage: the job's installments [first, end) that the step
-    // takes, and whether the stage before is done with the job, which makes
-    // this the job's last step of the stage.
+    // takes (one, or none), and whether it is the job's last step of the
+    // stage: the stage before is done with the job, and nothing else waits.
     std::uint64_t first = 0, end = 0;
     bool last = true;
 };
@@ -72,6 +72,7 @@ struct Pipeline {
     std::uint64_t job_count = kNoJob;       // known once the first stage finds the end
     PipelineSlot slots[kMaxSlots];
     PipelineThread threads[kMaxPipelineThreads];
+    unsigned to_wake = 0;  // bit t: thread t is to be signalled
 };
 
 // Sets up an empty pipeline of `slots` slots (at most kMaxSlots) and the given
@@ -95,8 +96,8 @@ void no_more_jobs(Pipeline& pipeline, std::uint64_t job);
 // job's output for the streamed stage.
 void hand_over(Pipeline& pipeline, const Step& step);
 
-// Whether job `job`'s step of `stage` could be taken now by a thread serving it.
-bool can_take(Pipeline& pipeline, std::uint64_t job, std::size_t stage);
+// Whether job `job` has passed `stage` already.
+bool has_passed(Pipeline& pipeline, std::uint64_t job, std::size_t stage);
 
 // Waits until the streamed stage has taken and finished job `job`'s
 // installment `installment`.

@@ -56,7 +56,7 @@ void expand_piece(Decoder& d, std::size_t e, const Step& step)
     d.part_open[e] = true;
     if (!d.walked) {
         d.lone_state = state;
-        if (can_take(d.pipeline, step.job + 1, stage_of(d, kExpand)))
+        if (has_passed(d.pipeline, step.job + 1, kRead))
             return;
     }
     const Part& last = d.buffers->expander[e].part[part];

@@ -37,20 +37,22 @@ left() {
 }
 )sh";
 
-// Shell functions for the signal cases. signal_run SIG FEED READY COMMAND runs
-// COMMAND in the background reading the FIFO f, feeds it the first 5000 bytes of
-// the file FEED, waits until the condition READY holds, then sends SIG and
-// prints the signal's name and the status. Job control gives the background
-// command the signals' default actions; the shell's reports on its jobs go to
-// /dev/null, the command's standard error to the case's (descriptor 4).
+// Shell functions for the signal cases. signal_run SIGS FEED READY COMMAND
+// runs COMMAND in the background reading the FIFO f, feeds it the first 5000
+// bytes of the file FEED, waits until the condition READY holds, then sends
+// the signals SIGS (names, with commas between them) back to back and prints
+// SIGS and the status. Job control gives the background command the signals'
+// default actions; the shell's reports on its jobs go to /dev/null, the
+// command's standard error to the case's (descriptor 4). No core is dumped.
 inline const std::string kSignalRun = kOutputChecks + R"(
-set -m; mkfifo f; exec 4>&2 2>/dev/null
+set -m; mkfifo f; exec 4>&2 2>/dev/null; ulimit -c 0
 signal_run() {
-  eval "$4 2>&4 &"; local pid=$!
+  eval "$4 2>&4 &"; local pid=$! s
   exec 3>f
   head -c 5000 "$2" >&3
   until eval "$3"; do sleep 0.01; done
-  kill -$1 $pid; wait $pid; echo "$1 $?"
+  for s in ${1//,/ }; do kill -$s $pid; done
+  wait $pid; echo "$1 $?"
   exec 3>&-
 }
 )";

@@ -182,11 +182,70 @@ const FrameCase kCases[] = {
      kSignalRun + "for s in INT TERM HUP; do signal_run $s in '[ -s o ]' '$PROG f >o'; "
                   "[ -s o ] && echo kept; rm o; done",
      kUnchecked, 0, "", given("INT 130\nkept\nTERM 143\nkept\nHUP 129\nkept\n"), {}},
+    {"several signals back to back: cleaned up once, ended by the signal", Size::large, kIn,
+     kSignalRun + "for s in TERM,TERM INT,INT HUP,HUP,HUP QUIT,QUIT; do signal_run $s in 'written out' '$PROG f out'; "
+                  "left out; done; for i in 1 2 3; do signal_run INT,TERM,HUP in 'written out' '$PROG f out' | "
+                  "grep -qE ' (129|130|143)$' && left out; done",
+     kUnchecked, 0, "", given("TERM,TERM 143\ngone\nINT,INT 130\ngone\nHUP,HUP,HUP 129\ngone\nQUIT,QUIT 131\ngone\n"
+                              "gone\ngone\ngone\n"),
+     {}},
+    {"a named FIFO as output: a signal ends the run while it waits for a reader", Size::small, kIn,
+     "set -m; exec 4>&2 2>/dev/null; ulimit -c 0; mkfifo o; for s in INT TERM HUP QUIT; do $PROG in o 2>&4 & "
+     "pid=$!; sleep 0.2; kill -$s $pid; wait $pid; echo \"$s $?\"; done; [ -p o ] && echo 'still a FIFO'",
+     kUnchecked, 0, "", given("INT 130\nTERM 143\nHUP 129\nQUIT 131\nstill a FIFO\n"), {}},
+    {"the terminal closed during a run", Size::large, kIn,
+     kOutputChecks + "mkfifo f; for i in 1 2 3; do $PTY --hang-up-when '.out.*-tmp' none $PROG f out & pid=$!; "
+                     "exec 3>f; head -c 5000 in >&3; wait $pid; echo \"status $?\"; exec 3>&-; left out; done",
+     kUnchecked, 0, "", given("status 129\ngone\nstatus 129\ngone\nstatus 129\ngone\n"), {}},
+    // SIGKILL cannot be cleaned up after: only the marked temporary may be
+    // left, never a partial result under the output's name. SIGQUIT is.
+    {"SIGKILL and SIGQUIT at random moments against a new output", Size::large, {{"in", kInput}, {"expected", kOutput}},
+     kSignalRun + "for s in KILL QUIT; do for i in $(seq 12); do "
+                  "$PROG f out 2>&4 & pid=$!; { for k in $(seq 6); do head -c $((k * 50000)) in | tail -c 50000; "
+                     "sleep 0.02; done; tail -c +300001 in; } >f 2>/dev/null & feeder=$!; "
+                     "sleep $(printf '0.%03d' $((RANDOM % 160))); kill -$s $pid; wait $pid 2>/dev/null; "
+                     "kill $feeder 2>/dev/null; wait $feeder 2>/dev/null; "
+                     "[ ! -e out ] || cmp -s out expected || echo \"$s: a partial out\"; "
+                     "[ $s = KILL ] || [ \"$(left out)\" = gone ] || [ \"$(left out)\" = out ] || echo \"$s: $(left out)\"; "
+                     "ls -A | grep -v -x -e in -e expected -e f -e out -e '\\.out\\.[A-Za-z0-9]\\{6\\}\\.[a-z]*-tmp'; "
+                     "rm -f out .out.*-tmp; done; done; echo checked",
+     kUnchecked, 0, "", given("checked\n"), {}},
     {"signals ignored at the start stay ignored", Size::large, kIn,
      kOutputChecks + "trap '' INT TERM HUP QUIT; set -m; mkfifo f; exec 4>&2 2>/dev/null; $PROG f out 2>&4 & pid=$!; "
                      "exec 3>f; head -c 5000 in >&3; until written out; do sleep 0.01; done; "
                      "for s in INT TERM HUP QUIT; do kill -$s $pid; done; tail -c +5001 in >&3; exec 3>&-; wait $pid",
      kUnchecked, 0, "", kEmpty, {{"out", kOutput}}},
+
+    // A new output's temporary name, beside it.
+    {"a name that appears meanwhile is not replaced", Size::large, kIn,
+     kOutputChecks + "mkfifo f; $PROG f out & pid=$!; exec 3>f; head -c 5000 in >&3; "
+                     "until written out; do sleep 0.01; done; ls -A | grep -c '^\\.out\\.[A-Za-z0-9]\\{6\\}\\.[a-z]*-tmp$'; "
+                     "echo other >out; tail -c +5001 in >&3; exec 3>&-; wait $pid; echo \"status $?\"; cat out; left out",
+     kUnchecked, 0, "can't create out\n", given("1\nstatus 1\nother\nout\n"), {}},
+    {"an output through a symbolic link to a folder", Size::small, {{"in", kInput}, {"expected", kOutput}},
+     "mkdir real && ln -s real link && $PROG in link/out && cmp link/out expected && ls -A real", kUnchecked, 0, "",
+     given("out\n"), {}},
+    {"a name as long as a folder entry may be", Size::small, {{"in", kInput}, {"expected", kOutput}},
+     "n=$(printf 'n%.0s' $(seq 255)); $PROG in $n && cmp $n expected && { ls -A | grep -- '-tmp$' || echo 'no temporary'; }",
+     kUnchecked, 0, "", given("no temporary\n"), {}},
+    // As root, the run is made another user's, for whom the folder is read-only.
+    {"a new output in a read-only folder", Size::small, kIn,
+     "chmod 755 .; cp \"$PROG_BINARY\" prog; chmod 755 prog; mkdir d; chmod 555 d; "
+     "user=; if [ $(id -u) = 0 ]; then need setpriv util-linux; "
+     "user='setpriv --reuid=65534 --regid=65534 --clear-groups'; fi; "
+     "$user $EMULATOR ./prog in d/out; s=$?; ls -A d; exit $s",
+     kUnchecked, 1, "can't create d/out\n", kEmpty, {}},
+
+    // A check that cannot be made fails the run: a failed fstat (injected)
+    // does not pass for "not a regular file" nor for "not the same file".
+    {"a failed fstat of an existing output", Size::small, {{"in", kInput}, {"out", kKeep}},
+     "need strace strace; strace -f -o /dev/null -P \"$PWD/out\" -e trace=%fstat,statx -e inject=%fstat,statx:error=EIO "
+     "$PROG in out",
+     kUnchecked, 1, "can't create out\n", kEmpty, {{"out", kKeep}}},
+    {"a failed fstat with the input named as output", Size::large, kIn,
+     "need strace strace; cp in victim; strace -f -o /dev/null -P \"$PWD/victim\" -e trace=%fstat,statx "
+     "-e inject=%fstat,statx:error=EIO $PROG victim victim; s=$?; cmp -s victim in && echo untouched; exit $s",
+     kUnchecked, 1, "can't create victim\n", given("untouched\n"), {}},
 
     // A name that leads to the placeholder of a closed standard descriptor.
     {"standard output closed, /dev/stdout named as output", Size::small, kIn, "$PROG in /dev/stdout >&-",

@@ -8,11 +8,16 @@
 // terminal, pty's standard input is typed at it, then end of input (Ctrl-D).
 // pty ends with COMMAND's status (128 + N after signal N), or with 124 and a
 // message if COMMAND has not ended after 10 seconds: a test never hangs.
+//
+// pty --hang-up-when GLOB STREAMS COMMAND [ARG...] closes the terminal, as
+// closing a terminal window does, once a file matching GLOB exists: the
+// kernel then sends SIGHUP to COMMAND, the session's leader.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <glob.h>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -59,11 +64,25 @@ double now()
 
 }  // namespace
 
+bool exists(const char* pattern)
+{
+    glob_t found{};
+    const bool any = glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    return any;
+}
+
 int main(int argc, char** argv)
 {
+    const char* hang_up_when = nullptr;
+    if (argc >= 3 && std::string(argv[1]) == "--hang-up-when") {
+        hang_up_when = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     const std::string streams = argc >= 3 ? argv[1] : "";
     if (streams != "in" && streams != "out" && streams != "inout" && streams != "none") {
-        std::fprintf(stderr, "usage: pty in|out|inout|none COMMAND [ARG...]\n");
+        std::fprintf(stderr, "usage: pty [--hang-up-when GLOB] in|out|inout|none COMMAND [ARG...]\n");
         return 2;
     }
     const bool terminal_in = streams == "in" || streams == "inout";
@@ -116,10 +135,20 @@ int main(int argc, char** argv)
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     const double deadline = now() + kTimeoutSeconds;
     int status = 0;
+    bool hung_up = false;
     for (;;) {
-        pollfd ready{master, POLLIN, 0};
-        poll(&ready, 1, 20);
-        copy_to_stdout(master);
+        if (hung_up) {
+            usleep(5000);
+        } else {
+            pollfd ready{master, POLLIN, 0};
+            poll(&ready, 1, 5);
+            copy_to_stdout(master);
+            if (hang_up_when != nullptr && exists(hang_up_when)) {
+                close(slave);
+                close(master);
+                hung_up = true;
+            }
+        }
         if (waitpid(child, &status, WNOHANG) == child)
             break;
         if (now() > deadline) {
@@ -130,6 +159,7 @@ int main(int argc, char** argv)
             return 124;
         }
     }
-    copy_to_stdout(master);
+    if (!hung_up)
+        copy_to_stdout(master);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

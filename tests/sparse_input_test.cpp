@@ -127,6 +127,52 @@ TEST(SparseInput, ReadsOnlyTheData)
     remove_folder(folder);
 }
 
+// A hole punched between asking where the data is and where it ends makes the
+// second answer the first (injected here): that extent is empty, not the end
+// of the input. A file of data, hole, data, read by one worker.
+TEST(SparseInput, AHolePunchedWhileTheInputIsRead)
+{
+    const SparseFile f{"data, hole, data", 3 * MiB, {{0, mixed_input(1 * MiB, 9)}, {2 * MiB, mixed_input(1 * MiB, 10)}}};
+    const std::string folder = make_folder();
+    make_sparse_file(folder + "/f", f);
+    const CliResult r = run_command(folder, R"(
+        need strace strace; need taskset util-linux
+        # The 7th lseek asks where the data from 2 MiB on ends.
+        taskset -c 0 strace -f -o /dev/null -P "$PWD/f" -e trace=lseek -e inject=lseek:retval=2097152:when=7 "$KOBIC" f s)",
+                                    {});
+    EXPECT_EQ(r.status, 0) << r.stderr_text;
+    EXPECT_TRUE(read_file(folder + "/s") == stream(reference::packetise(contents(f))));
+    remove_folder(folder);
+}
+
+// A sparse input that shrinks during the run is encoded to its new end, not
+// to the size it had at the start. kobic reads the first chunk before it
+// opens its output, here a FIFO that nobody reads yet: the file is cut then.
+TEST(SparseInput, AnInputThatShrinksDuringTheRun)
+{
+    const SparseFile f{"512 KiB of data in 4 GiB", 4096 * MiB, {{0, mixed_input(512 * KiB, 11)}}};
+    const std::string folder = make_folder();
+    make_sparse_file(folder + "/f", f);
+    const CliResult r = run_command(folder, R"sh(
+        mkfifo o
+        "$KOBIC" f o & pid=$!
+        read_first_chunk() {
+          local fd
+          for fd in /proc/$pid/fd/*; do
+            [ "$(readlink "$fd")" = "$PWD/f" ] && grep -q '^pos:[[:space:]]*524288$' /proc/$pid/fdinfo/${fd##*/} && return 0
+          done
+          return 1
+        }
+        until read_first_chunk; do sleep 0.01; done
+        truncate -s 1M f
+        cat o >s
+        wait $pid && "$UNKOBIC" s | cmp - f && echo "the file as it is now")sh",
+                                    {});
+    EXPECT_EQ(r.status, 0) << r.stderr_text;
+    EXPECT_EQ(std::string(r.stdout_bytes.begin(), r.stdout_bytes.end()), "the file as it is now\n");
+    remove_folder(folder);
+}
+
 TEST(SparseInput, AFileUnderProc)
 {
     const Bytes expected = stream(reference::packetise(read_file("/proc/version")));
