@@ -13,7 +13,7 @@ struct HeaderCheck {
 };
 
 // Checks the first bytes of a stream: `header` holds the 8 header bytes, or all
-// the stream has when it is shorter. Bit 7 of every byte is ignored; the magic
+// the stream has when it is shorter (bytes past the 8th are not looked at). Bit 7 of every byte is ignored; the magic
 // must match in all 5 letters, case included.
 HeaderCheck check_header(std::span<const std::uint8_t> header);
 
