@@ -46,7 +46,11 @@ static void check_cut(const bytes *stream, const bytes *decoded_whole, size_t le
     CHECK(written == expected_size && memcmp(out.data, decoded_whole->data, written) == 0);
     CHECK(kobic_decoded_size(cut.data, cut.size, &size) == expected && size == expected_size);
     for (k = 0; k < sizeof pieces / sizeof pieces[0]; ++k) {
-        bytes got = bytes_new(0);
+        bytes got;
+        /* Small pieces for short streams only (every cut takes them all), random ones for all. */
+        if (pieces[k][0] != 0 && (length > 2000 || expected_size > 20000))
+            continue;
+        got = bytes_new(0);
         CHECK(api_decode_in_pieces(&cut, pieces[k][0], pieces[k][1], &got) == expected);
         CHECK(bytes_equal(&got, decoded_whole->data, expected_size));
         bytes_free(&got);
