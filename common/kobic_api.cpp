@@ -1,6 +1,8 @@
 // The library's release and the texts of its results.
 #include "common/kobic_api.h"
 
+#include <cstring>
+
 #define KOBIC_TEXT(x) #x
 #define KOBIC_VERSION_TEXT(major, minor, patch) KOBIC_TEXT(major) "." KOBIC_TEXT(minor) "." KOBIC_TEXT(patch)
 
@@ -11,7 +13,12 @@ const char* kobic_version(void)
 
 const char* kobic_result_text(kobic_result result)
 {
-    switch (result) {
+    // A C caller may pass any int, which C++ may not read as the enumeration:
+    // its bytes are read as an integer of the same size.
+    unsigned value = 0;
+    static_assert(sizeof value == sizeof result);
+    std::memcpy(&value, &result, sizeof value);
+    switch (value) {
     case KOBIC_OK:
         return "done";
     case KOBIC_OUTPUT_FULL:

@@ -23,11 +23,30 @@ int hex_digit(char c)
     return -1;
 }
 
-// Reads a version text, which is never longer than kVersionTextLength
-// characters: so its digits form an integer of at most 3 digits and its
-// decimal exponent lies between -2 and 9, every such integer and power of ten
-// is exact in a double, and one multiplication or division rounds as a scan
-// of the decimal text does.
+// A version text is never longer than kVersionTextLength characters: so its
+// digits form an integer of at most 3 digits, its decimal exponent lies
+// between -2 and 9, and a number with a fraction has at most 2 digits. An
+// integer times a power of ten is then exact in a double. The fractions come
+// from tables made at compile time, correctly rounded as a scan rounds them:
+// a division at run time would, on x87, be rounded twice and hand the caller
+// more precision than a double holds.
+struct Fractions {
+    double tenths[100];
+    double hundredths[100];
+};
+
+constexpr Fractions make_fractions()
+{
+    Fractions f{};
+    for (int i = 0; i < 100; ++i) {
+        f.tenths[i] = i / 10.0;
+        f.hundredths[i] = i / 100.0;
+    }
+    return f;
+}
+
+constexpr Fractions kFractions = make_fractions();
+
 struct TextReader {
     std::span<const char> text;
     std::size_t at = 0;
@@ -99,7 +118,11 @@ bool read_decimal(TextReader& r, double& value)
             r.at += k;
         }
     }
-    double ten_power = 1;
+    if (exponent < 0 && exponent >= -2 && mantissa < 100) {
+        value = exponent == -1 ? kFractions.tenths[mantissa] : kFractions.hundredths[mantissa];
+        return true;
+    }
+    double ten_power = 1;  // beyond a version text's reach when the exponent is negative
     for (int e = exponent < 0 ? -exponent : exponent; e > 0; --e)
         ten_power *= 10;
     value = exponent < 0 ? mantissa / ten_power : mantissa * ten_power;

@@ -63,6 +63,8 @@ void expand_with_little_room(DecoderState& s, kobic_in& in, kobic_out& out)
 {
     const std::span<const std::uint8_t> input = api::rest_of(in);
     if (s.expand.literal_left > 0) {
+        if (out.pos == out.size)
+            return;  // no room for the literal's next byte
         const ExpandResult r = expand(input, api::room_of(out), s.expand);
         in.pos += r.consumed;
         out.pos += r.produced;

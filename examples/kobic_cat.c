@@ -9,6 +9,7 @@
 int main(int argc, char **argv)
 {
     static unsigned char input[1 << 16], output[1 << 16];
+    static const double format_version = 0.1; /* a double, which the constant need not be (x87) */
     kobic_decoder decoder;
     kobic_in in = {input, 0, 0};
     kobic_out out = {output, sizeof output, 0};
@@ -38,7 +39,7 @@ int main(int argc, char **argv)
             if (!header_read) {
                 double version;
                 /* The first read holds the header, unless the file is shorter. */
-                if (kobic_stream_version(input, in.size, &version) == KOBIC_OK && version != 0.1)
+                if (kobic_stream_version(input, in.size, &version) == KOBIC_OK && version != format_version)
                     fprintf(stderr, "Warning: encoded with version %3.1f, decoding with version 0.1\n", version);
                 header_read = 1;
             }

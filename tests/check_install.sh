@@ -11,7 +11,8 @@ shift 2
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
-found=$(cd "$dest" && find . ! -type d | LC_ALL=C sort)
+# The CMake targets' file for the build type is named after it.
+found=$(cd "$dest" && find . ! -type d | sed 's/kobicTargets-[a-z]*[.]cmake$/kobicTargets-BUILDTYPE.cmake/' | LC_ALL=C sort)
 expected=$(LC_ALL=C sort <<END
 ./usr/bin/kobic
 ./usr/bin/unkobic
@@ -31,7 +32,7 @@ expected=$(LC_ALL=C sort <<END
 ./usr/$libdir/cmake/kobic/kobicConfig.cmake
 ./usr/$libdir/cmake/kobic/kobicConfigVersion.cmake
 ./usr/$libdir/cmake/kobic/kobicTargets.cmake
-./usr/$libdir/cmake/kobic/kobicTargets-release.cmake
+./usr/$libdir/cmake/kobic/kobicTargets-BUILDTYPE.cmake
 ./usr/share/doc/libkobic-dev/changelog.gz
 ./usr/share/doc/libkobic-dev/copyright
 ./usr/share/man/man3/kobic.3.gz

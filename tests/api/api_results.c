@@ -13,6 +13,8 @@ static const uint8_t four_bytes[] = {'K', 'O', 'B', 'I'};
 static const uint8_t input_ab[] = {0x41, 0x41, 0x42};
 
 static uint8_t room64[64];
+/* A double, not the constant 0.1, which C may hold with more precision (x87). */
+static const double format_version = 0.1;
 
 enum call { ENCODE, DECODE, DECODED_SIZE, STREAM_VERSION };
 
@@ -84,7 +86,7 @@ static void one_shot_calls(void)
             break;
         case STREAM_VERSION:
             got = kobic_stream_version(one_shot[i].src, one_shot[i].size, &version);
-            CHECK(version == (got == KOBIC_OK ? 0.1 : 0.0));
+            CHECK(version == (got == KOBIC_OK ? format_version : 0.0));
             CHECK(kobic_stream_version(one_shot[i].src, one_shot[i].size, NULL) == got);
             break;
         }
