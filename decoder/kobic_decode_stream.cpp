@@ -2,9 +2,9 @@
 // caller's output, the packets are expanded straight into it and rows of zero
 // blocks taken as a count, as unkobic's expanders do (decoder/decode_workers.cpp).
 // expand needs kExpandMinOutput bytes of room to store its wide pieces; with
-// less, the packets go one at a time: a literal's bytes straight into the
-// output as far as it has room, a run through a small buffer, what of it does
-// not fit owed in the state.
+// less, it expands into a small buffer 127 bytes larger than the room, which
+// it stops filling once the room's worth is there: what of its last packet
+// does not fit in the room (127 bytes at most) is owed in the state.
 #include "common/kobic_api.h"
 #include "common/stream_format.h"
 #include "decoder/expand.h"
@@ -21,10 +21,11 @@ struct DecoderState {
     std::uint8_t header[kHeaderLength];
     std::uint8_t header_have;
     std::uint8_t header_done;
-    std::uint8_t run_owed;  // bytes of a run expanded but not yet given
-    std::uint8_t run_value;
     std::uint8_t last_seen;
     std::uint8_t ended;
+    std::uint8_t owed_given;
+    std::uint8_t owed_length;
+    std::uint8_t owed[kMaxCount];  // bytes expanded but not yet given
 };
 
 enum class Header { incomplete, complete, refused };
@@ -51,36 +52,40 @@ Header take_header(DecoderState& s, kobic_in& in, bool last)
     return Header::complete;
 }
 
-void put(kobic_out& out, const std::uint8_t* bytes, std::size_t n)
+// Gives as much of the owed bytes as `out` has room for; true once all are given.
+bool give_owed(DecoderState& s, kobic_out& out)
 {
-    if (n > 0)
-        std::memcpy(static_cast<std::uint8_t*>(out.dst) + out.pos, bytes, n);
-    out.pos += n;
+    const std::size_t left = s.owed_length - s.owed_given;
+    const std::size_t room = out.size - out.pos;
+    const std::size_t n = left < room ? left : room;
+    if (n > 0) {
+        std::memcpy(static_cast<std::uint8_t*>(out.dst) + out.pos, s.owed + s.owed_given, n);
+        out.pos += n;
+        s.owed_given = static_cast<std::uint8_t>(s.owed_given + n);
+    }
+    return s.owed_given == s.owed_length;
 }
 
-// One step with little room: what the packet at hand gives, as far as it fits.
-void expand_with_little_room(DecoderState& s, kobic_in& in, kobic_out& out)
+// With less room than expand needs: expands into a buffer of the room and
+// kExpandMinOutput - 1 bytes more, so that expand stops once at least the
+// room's worth is there (or the input is used up), gives the room's worth and
+// owes the rest. With no room at all, one packet's worth, so that packets
+// that expand to nothing are still taken.
+// Returns the stream bytes taken, never none while there are some.
+std::size_t expand_with_little_room(DecoderState& s, std::span<const std::uint8_t> input, kobic_out& out)
 {
-    const std::span<const std::uint8_t> input = api::rest_of(in);
-    if (s.expand.literal_left > 0) {
-        if (out.pos == out.size)
-            return;  // no room for the literal's next byte
-        const ExpandResult r = expand(input, api::room_of(out), s.expand);
-        in.pos += r.consumed;
-        out.pos += r.produced;
-        return;
-    }
-    // A control byte alone, or a run's value byte, which expands it whole.
-    std::uint8_t run[kExpandMinOutput];
-    const ExpandResult r = expand(input.first(1), run, s.expand);
-    in.pos += r.consumed;
     const std::size_t room = out.size - out.pos;
+    std::uint8_t buffer[2 * kExpandMinOutput];
+    const std::size_t size = (room > 0 ? room : 1) + kExpandMinOutput - 1;
+    const ExpandResult r = expand(input, std::span(buffer, size), s.expand);
     const std::size_t fits = r.produced < room ? r.produced : room;
-    put(out, run, fits);
-    if (r.produced > fits) {
-        s.run_owed = static_cast<std::uint8_t>(r.produced - fits);
-        s.run_value = run[0];
-    }
+    if (fits > 0)
+        std::memcpy(static_cast<std::uint8_t*>(out.dst) + out.pos, buffer, fits);
+    out.pos += fits;
+    std::memcpy(s.owed, buffer + fits, r.produced - fits);
+    s.owed_given = 0;
+    s.owed_length = static_cast<std::uint8_t>(r.produced - fits);
+    return r.consumed;
 }
 
 kobic_result decode(DecoderState& s, kobic_in& in, kobic_out& out, bool last)
@@ -93,25 +98,14 @@ kobic_result decode(DecoderState& s, kobic_in& in, kobic_out& out, bool last)
             return KOBIC_OK;  // all the input is taken
     }
     for (;;) {
-        if (s.run_owed > 0) {
-            const std::size_t room = out.size - out.pos;
-            const std::size_t n = s.run_owed < room ? s.run_owed : room;
-            if (n > 0)
-                std::memset(static_cast<std::uint8_t*>(out.dst) + out.pos, s.run_value, n);
-            out.pos += n;
-            s.run_owed = static_cast<std::uint8_t>(s.run_owed - n);
-            if (s.run_owed > 0)
-                return KOBIC_OUTPUT_FULL;
-        }
+        if (!give_owed(s, out))
+            return KOBIC_OUTPUT_FULL;
         const std::span<const std::uint8_t> input = api::rest_of(in);
         if (input.empty())
             break;
         const std::size_t room = out.size - out.pos;
         if (room < kExpandMinOutput) {
-            const std::size_t taken = in.pos, given = out.pos;
-            expand_with_little_room(s, in, out);
-            if (in.pos == taken && out.pos == given)
-                return KOBIC_OUTPUT_FULL;
+            in.pos += expand_with_little_room(s, input, out);
             continue;
         }
         if (s.expand.literal_left == 0 && !s.expand.run_pending && starts_with_zero_block(input)) {

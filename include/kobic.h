@@ -117,7 +117,7 @@ typedef struct kobic_encoder {
 } kobic_encoder;
 
 typedef struct kobic_decoder {
-    uint64_t words[8];
+    uint64_t words[24];
 } kobic_decoder;
 
 void kobic_encoder_init(kobic_encoder *encoder);

@@ -5,7 +5,7 @@
 #include <stdio.h>
 
 typedef char encoder_words[sizeof(kobic_encoder) == 176 * 8 ? 1 : -1];
-typedef char decoder_words[sizeof(kobic_decoder) == 8 * 8 ? 1 : -1];
+typedef char decoder_words[sizeof(kobic_decoder) == 24 * 8 ? 1 : -1];
 typedef char results_in_order[KOBIC_OK == 0 && KOBIC_BAD_CALL == 4 ? 1 : -1];
 
 int main(void)

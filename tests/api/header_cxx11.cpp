@@ -6,7 +6,7 @@
 #include <cstring>
 
 static_assert(sizeof(kobic_encoder) == 176 * 8, "the encoder's size is fixed");
-static_assert(sizeof(kobic_decoder) == 8 * 8, "the decoder's size is fixed");
+static_assert(sizeof(kobic_decoder) == 24 * 8, "the decoder's size is fixed");
 static_assert(KOBIC_OK == 0 && KOBIC_OUTPUT_FULL == 1 && KOBIC_NOT_KOBIC == 2 && KOBIC_CUT == 3 && KOBIC_BAD_CALL == 4,
               "the results are in order");
 
