@@ -32,8 +32,9 @@ inline std::span<std::uint8_t> room_of(const kobic_out& out)
 }
 
 // The library's state `Inner`, made in a caller's state words by set_up and
-// reached through them by state_of. It holds only fixed-width members, so its
-// size is the same on every machine; the caller's words are fixed in the header.
+// reached through them by state_of. Its members are bytes and 16-bit words
+// (the codec's ExpandState too), so its size and alignment are the same on
+// every machine; the caller's words are fixed in the header.
 template <class Inner, class Outer>
 Inner& set_up(Outer& outer)
 {

@@ -196,20 +196,3 @@ bytes decoded(const bytes *stream)
     CHECK(written == out.size);
     return out;
 }
-
-const char *result_name(kobic_result result)
-{
-    switch (result) {
-    case KOBIC_OK:
-        return "KOBIC_OK";
-    case KOBIC_OUTPUT_FULL:
-        return "KOBIC_OUTPUT_FULL";
-    case KOBIC_NOT_KOBIC:
-        return "KOBIC_NOT_KOBIC";
-    case KOBIC_CUT:
-        return "KOBIC_CUT";
-    case KOBIC_BAD_CALL:
-        return "KOBIC_BAD_CALL";
-    }
-    return "?";
-}

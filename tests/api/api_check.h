@@ -46,7 +46,9 @@ void api_inputs_free(api_input *inputs, size_t count);
 bytes encoded(const bytes *input);
 bytes decoded(const bytes *stream);
 
-/* The result names, for messages. */
-const char *result_name(kobic_result result);
+/* Runs a stream through the streaming decoder in pieces of the sizes given
+ * (0: random sizes), each output piece taken out before the next call; returns
+ * the last call's result (api_streaming.c). */
+kobic_result api_decode_in_pieces(const bytes *stream, size_t in_piece, size_t out_piece, bytes *result);
 
 #endif

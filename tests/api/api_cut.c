@@ -8,8 +8,6 @@
 #include <stdio.h>
 #include <string.h>
 
-kobic_result api_decode_in_pieces(const bytes *stream, size_t in_piece, size_t out_piece, bytes *result);
-
 /* Whether a stream cut after `length` bytes ends inside a packet, and how many
  * bytes it decodes to, followed plainly from packet to packet. */
 static int cut_inside_packet(const bytes *stream, size_t length, size_t *decoded_size)

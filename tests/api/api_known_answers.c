@@ -41,11 +41,10 @@ static bytes parse_notation(const char *text, size_t length)
 }
 
 /* The text between the next two backquotes after *at, moved past them. */
-static int next_code(const char *line, const char **at, const char **code, size_t *length)
+static int next_code(const char **at, const char **code, size_t *length)
 {
     const char *open = strchr(*at, '`');
     const char *close = open != NULL ? strchr(open + 1, '`') : NULL;
-    (void)line;
     if (close == NULL)
         return 0;
     *code = open + 1;
@@ -94,10 +93,10 @@ static void worked_bytes_of_the_format_document(void)
             in_section = strncmp(line, "## Worked bytes\n", 16) == 0;
         if (!in_section || strncmp(line, "| `", 3) != 0)
             continue;
-        if (!next_code(line, &at, &code, &length))
+        if (!next_code(&at, &code, &length))
             continue;
         input = parse_notation(code, length);
-        if (!next_code(line, &at, &code, &length)) {
+        if (!next_code(&at, &code, &length)) {
             bytes_free(&input);
             continue;
         }

@@ -100,8 +100,6 @@ void test_streaming_splits(void)
     api_inputs_free(inputs, count);
 }
 
-/* For api_cut.c: the same driver. */
-kobic_result api_decode_in_pieces(const bytes *stream, size_t in_piece, size_t out_piece, bytes *result);
 kobic_result api_decode_in_pieces(const bytes *stream, size_t in_piece, size_t out_piece, bytes *result)
 {
     return run_in_pieces(0, stream, in_piece, out_piece, result);
