@@ -55,10 +55,9 @@ static kobic_result run_in_pieces(int encoding, const bytes *src, size_t in_piec
         bytes_append(result, buffer, out.pos);
         at += in.pos;
         stalls = in.pos == 0 && out.pos == 0 ? stalls + 1 : 0;
-        if (stalls > 2) {
-            CHECK(!"no progress");
+        CHECK(stalls <= 2); /* a call that takes and gives nothing, again and again */
+        if (stalls > 2)
             return got;
-        }
         if (got == KOBIC_OUTPUT_FULL) {
             CHECK(out.pos == out.size);
             continue;
