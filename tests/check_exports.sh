@@ -12,8 +12,10 @@ command -v readelf >/dev/null || { echo "readelf not found (apt-get install binu
 soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 listed_soname=$(head -n 1 "$symbols" | cut -d' ' -f1)
 [ "$soname" = "$listed_soname" ] || { echo "soname $soname, the symbols file says $listed_soname"; exit 1; }
+# glibc's dynamic loader counts as the C library's: on ARM it holds the stack
+# protector's guard, which the library's functions read.
 if [ $# -gt 0 ]; then
-  needed=$(readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+  needed=$(readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v '^ld-linux' | tr '\n' ' ')
   [ "$needed" = "$* " ] || { echo "needs $needed, not $* alone"; exit 1; }
 fi
 # Defined global symbols, as NAME@VERSION; a version node's own symbol has no @.
