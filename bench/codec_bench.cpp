@@ -1,10 +1,14 @@
 // The packetiser, the expander and the walk on 1 MiB of each kind of input, beside a plain
-// memcpy of the same bytes, which is the ceiling.
+// memcpy of the same bytes, which is the ceiling; and libkobic's streaming calls beside
+// the internal paths they wrap.
 #include "bench/inputs.h"
 #include "decoder/expand.h"
 #include "decoder/walk_packets.h"
+#include "decoder/zero_blocks.h"
 #include "encoder/packetise.h"
 #include "encoder/packetise_path.h"
+
+#include <kobic.h>
 
 #include <benchmark/benchmark.h>
 
@@ -125,6 +129,87 @@ void BM_WalkPackets(benchmark::State& state)
     state.SetLabel(kInputKinds[state.range(0)].name);
 }
 
+// The whole stream expanded as unkobic's expanders do it (decode_workers.cpp):
+// expand, and rows of zero blocks taken as a count and stored as zeros. (A lone
+// expand call stops at the first block of zeros, which Expand measures.)
+void BM_ExpandWhole(benchmark::State& state)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    const Bytes packets = packets_of(in);
+    Bytes out(in.size() + kExpandMinOutput);
+    for (auto _ : state) {
+        ExpandState st;
+        std::size_t at = 0, made = 0;
+        while (at < packets.size()) {
+            const std::span<const std::uint8_t> rest(packets.data() + at, packets.size() - at);
+            if (st.literal_left == 0 && !st.run_pending && starts_with_zero_block(rest)) {
+                const std::size_t blocks = count_zero_blocks(rest);
+                std::memset(out.data() + made, 0, blocks * kBlockSize);
+                at += blocks * kZeroBlockPacketsLength;
+                made += blocks * kBlockSize;
+                continue;
+            }
+            const ExpandResult r = expand(rest, {out.data() + made, out.size() - made}, st);
+            at += r.consumed;
+            made += r.produced;
+        }
+        benchmark::DoNotOptimize(made);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+
+// libkobic's streaming calls with input and output in pieces of state.range(1)
+// bytes, each output piece taken out before the next call, as a program that
+// writes them would; beside Packetise and ExpandWhole.
+std::size_t stream_through(bool encoding, const Bytes& src, std::size_t piece, Bytes& out)
+{
+    kobic_encoder encoder;
+    kobic_decoder decoder;
+    kobic_encoder_init(&encoder);
+    kobic_decoder_init(&decoder);
+    std::size_t at = 0, made = 0;
+    for (;;) {
+        const bool last = src.size() - at <= piece;
+        kobic_in in{src.data() + at, last ? src.size() - at : piece, 0};
+        kobic_out o{out.data(), piece, 0};
+        const kobic_result r = encoding ? kobic_encode_stream(&encoder, &in, &o, last)
+                                        : kobic_decode_stream(&decoder, &in, &o, last);
+        at += in.pos;
+        made += o.pos;
+        benchmark::DoNotOptimize(out.data());
+        if (r != KOBIC_OUTPUT_FULL && (r != KOBIC_OK || last))
+            return made;
+    }
+}
+
+void BM_EncodeStream(benchmark::State& state)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    const auto piece = static_cast<std::size_t>(state.range(1));
+    Bytes out(piece);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stream_through(true, in, piece, out));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+
+void BM_DecodeStream(benchmark::State& state)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    const auto header = encoded_header();
+    Bytes stream(header.begin(), header.end());
+    const Bytes packets = packets_of(in);
+    stream.insert(stream.end(), packets.begin(), packets.end());
+    const auto piece = static_cast<std::size_t>(state.range(1));
+    Bytes out(piece);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stream_through(false, stream, piece, out));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+
 void kinds(benchmark::internal::Benchmark* b)
 {
     for (std::size_t k = 0; k < std::size(kInputKinds); ++k)
@@ -138,6 +223,18 @@ BENCHMARK(BM_PacketiseDense)->Apply(kinds);
 BENCHMARK(BM_Expand)->Apply(kinds);
 BENCHMARK(BM_ControlChain)->Apply(kinds);
 BENCHMARK(BM_WalkPackets)->Apply(kinds);
+BENCHMARK(BM_ExpandWhole)->Apply(kinds);
+
+void kinds_and_pieces(benchmark::internal::Benchmark* b)
+{
+    for (std::size_t k = 0; k < std::size(kInputKinds); ++k) {
+        for (std::int64_t piece : {64 << 10, 256 << 10, 1 << 20})
+            b->Args({static_cast<std::int64_t>(k), piece});
+    }
+}
+
+BENCHMARK(BM_EncodeStream)->Apply(kinds_and_pieces);
+BENCHMARK(BM_DecodeStream)->Apply(kinds_and_pieces);
 
 }  // namespace
 }  // namespace kobic::bench

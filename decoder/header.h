@@ -13,8 +13,21 @@ struct HeaderCheck {
 };
 
 // Checks the first bytes of a stream: `header` holds the 8 header bytes, or all
-// the stream has when it is shorter. Bit 7 of every byte is ignored; the magic
+// the stream has when it is shorter (bytes past the 8th are not looked at). Bit 7 of every byte is ignored; the magic
 // must match in all 5 letters, case included.
 HeaderCheck check_header(std::span<const std::uint8_t> header);
+
+// Whether the first bytes of a stream, however few, agree with the magic as
+// far as they go (bit 7 aside): false as soon as one of them differs, so that a
+// reader of a stream in pieces can refuse it before its fifth byte comes.
+bool agrees_with_magic(std::span<const std::uint8_t> start);
+
+// The version text (at most 3 characters, bit 7 cleared, ended early by a NUL)
+// read as a number exactly as C's "%lf" scan reads it in the "C" locale: blanks
+// skipped, a sign, decimal digits with a point and an exponent, "0x" and hex
+// digits, "inf" and "nan", any case; the number the longest such beginning
+// gives, or 0 when the text does not begin with one. It depends on no locale,
+// where a scan would read "0.1" as 0 under a locale whose decimal point is ','.
+double read_version_text(std::span<const char> text);
 
 }  // namespace kobic

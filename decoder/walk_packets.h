@@ -14,4 +14,9 @@ namespace kobic {
 // starts can be known before the piece before it is expanded.
 void walk_packets(std::span<const std::uint8_t> in, ExpandState& state);
 
+// The same walk, which also returns how many bytes expanding `in` from
+// `state` would write: a literal's bytes that `in` holds, a run's once its
+// value byte is there.
+std::uint64_t measure_packets(std::span<const std::uint8_t> in, ExpandState& state);
+
 }  // namespace kobic

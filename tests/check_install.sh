@@ -1,21 +1,43 @@
 #!/bin/sh
-# check_install.sh BUILD_DIR [EMULATOR...]: a DESTDIR install holds the two programs,
-# their two compressed pages, and the copyright, changelog and format description,
-# and the programs run (through the emulator, when one is given).
+# check_install.sh BUILD_DIR LIBDIR [EMULATOR...]: a DESTDIR install holds the
+# two programs, their two compressed pages, and the copyright, changelog and
+# format description; the library, its link, archive, header, pkg-config and
+# CMake files and its page, with a copyright and changelog for each of its two
+# packages; and the programs run (through the emulator, when one is given).
 set -eu
 build=$1
-shift
+libdir=$2
+shift 2
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
-found=$(cd "$dest" && find . -type f | sort)
-expected="./usr/bin/kobic
+# The CMake targets' file for the build type is named after it.
+found=$(cd "$dest" && find . ! -type d | sed 's/kobicTargets-[a-z]*[.]cmake$/kobicTargets-BUILDTYPE.cmake/' | LC_ALL=C sort)
+expected=$(LC_ALL=C sort <<END
+./usr/bin/kobic
 ./usr/bin/unkobic
 ./usr/share/doc/kobic/changelog.gz
 ./usr/share/doc/kobic/copyright
 ./usr/share/doc/kobic/format.md
 ./usr/share/man/man1/kobic.1.gz
-./usr/share/man/man1/unkobic.1.gz"
+./usr/share/man/man1/unkobic.1.gz
+./usr/$libdir/libkobic.so.0.1.0
+./usr/$libdir/libkobic.so.0
+./usr/share/doc/libkobic0/changelog.gz
+./usr/share/doc/libkobic0/copyright
+./usr/$libdir/libkobic.so
+./usr/$libdir/libkobic.a
+./usr/include/kobic.h
+./usr/$libdir/pkgconfig/kobic.pc
+./usr/$libdir/cmake/kobic/kobicConfig.cmake
+./usr/$libdir/cmake/kobic/kobicConfigVersion.cmake
+./usr/$libdir/cmake/kobic/kobicTargets.cmake
+./usr/$libdir/cmake/kobic/kobicTargets-BUILDTYPE.cmake
+./usr/share/doc/libkobic-dev/changelog.gz
+./usr/share/doc/libkobic-dev/copyright
+./usr/share/man/man3/kobic.3.gz
+END
+)
 if [ "$found" != "$expected" ]; then
   printf 'installed:\n%s\nexpected:\n%s\n' "$found" "$expected"
   exit 1

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 namespace kobic {
 namespace {
 
@@ -57,6 +60,49 @@ TEST(Header, SameVersionReadsAsExactlyTheDecodersVersion)
 {
     const auto header = encoded_header();
     EXPECT_TRUE(check_header(header).version == kVersion);
+}
+
+TEST(Header, ThePresentBytesAgreeWithTheMagic)
+{
+    EXPECT_TRUE(agrees_with_magic({}));
+    EXPECT_TRUE(agrees_with_magic(with_bit7(text("KOB"))));
+    EXPECT_TRUE(agrees_with_magic(bytes({0xCB, 'O', 0xC2, 'I', 'C', 'x', 'y', 'z'})));
+    EXPECT_FALSE(agrees_with_magic(text("X")));
+    EXPECT_FALSE(agrees_with_magic(text("KOBIx")));
+    EXPECT_FALSE(agrees_with_magic(text("kOBIC0.1")));
+}
+
+// The version text read without the locale, against the scan it replaces (this
+// program runs in the "C" locale): every text of three characters from 0 to
+// 127, so every shorter text too, ended by a NUL; and texts that end with
+// their span, with no NUL.
+TEST(Header, VersionTextReadsAsTheScanInTheCLocaleForEveryText)
+{
+    const auto scanned = [](const char* text) {
+        double value = 0;
+        return std::sscanf(text, "%lf", &value) == 1 ? value : 0.0;
+    };
+    const auto same = [](double a, double b) {
+        return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+    };
+    std::size_t differing = 0;
+    for (int a = 0; a < 128; ++a) {
+        for (int b = 0; b < 128; ++b) {
+            for (int c = 0; c < 128; ++c) {
+                const char text[4] = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), 0};
+                const double expected = scanned(text);
+                const double got = read_version_text(std::span(text, 3));
+                if (!same(got, expected) && ++differing <= 10)
+                    ADD_FAILURE() << "text " << a << " " << b << " " << c << ": " << got << ", the scan " << expected;
+            }
+            const char two[3] = {static_cast<char>(a), static_cast<char>(b), 0};
+            EXPECT_TRUE(same(read_version_text(std::span(two, 2)), scanned(two))) << a << " " << b;
+        }
+        const char one[2] = {static_cast<char>(a), 0};
+        EXPECT_TRUE(same(read_version_text(std::span(one, 1)), scanned(one))) << a;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(read_version_text({}), 0.0);
 }
 
 }  // namespace

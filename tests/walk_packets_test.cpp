@@ -34,6 +34,25 @@ std::vector<ExpandState> states_at_every_offset(const Bytes& packets)
     return states;
 }
 
+// How many bytes the packets up to each offset expand to, found plainly: a
+// run's bytes once its value byte is there, a literal's byte by byte.
+std::vector<std::uint64_t> sizes_at_every_offset(const Bytes& packets)
+{
+    std::vector<std::uint64_t> sizes(packets.size() + 1);
+    std::uint64_t size = 0;
+    std::size_t p = 0;
+    while (p < packets.size()) {
+        const std::uint8_t control = packets[p];
+        const std::size_t n = control & 0x7F;
+        const std::size_t length = control & 0x80 ? 2 : 1 + n;
+        for (std::size_t k = 1; k <= length && p + k <= packets.size(); ++k)
+            sizes[p + k] = size + (control & 0x80 ? (k == 2 ? n : 0) : k - 1);
+        size += n;
+        p += length;
+    }
+    return sizes;
+}
+
 bool same(const ExpandState& a, const ExpandState& b)
 {
     return a.literal_left == b.literal_left && a.run_pending == b.run_pending &&
@@ -47,13 +66,17 @@ std::string describe(const ExpandState& s)
 }
 
 // Walks `packets` in pieces ending at `cuts`, and holds the state after each
-// piece to the plain one, and to the state expand leaves after the same piece.
+// piece to the plain one, and to the state expand leaves after the same piece;
+// and measures them in the same pieces, holding the sizes to the plain ones.
 void check_walk(const Bytes& packets, std::vector<std::size_t> cuts, const std::string& what)
 {
     const std::vector<ExpandState> expected = states_at_every_offset(packets);
+    const std::vector<std::uint64_t> sizes = sizes_at_every_offset(packets);
     cuts.push_back(packets.size());
     ExpandState walked;
     ExpandState expanded;
+    ExpandState measured;
+    std::uint64_t size = 0;
     Bytes out(8192);
     std::size_t at = 0;
     for (std::size_t cut : cuts) {
@@ -63,6 +86,9 @@ void check_walk(const Bytes& packets, std::vector<std::size_t> cuts, const std::
             used += expand(piece.subspan(used), out, expanded).consumed;
         ASSERT_TRUE(same(walked, expected[cut])) << what << ", after " << cut << ": " << describe(walked);
         ASSERT_TRUE(same(walked, expanded)) << what << ", after " << cut << ": expand left " << describe(expanded);
+        size += measure_packets(piece, measured);
+        ASSERT_TRUE(same(measured, expected[cut])) << what << ", after " << cut << ": measured " << describe(measured);
+        ASSERT_EQ(size, sizes[cut]) << what << ", after " << cut;
         at = cut;
     }
 }
