@@ -6,9 +6,9 @@
 namespace kobic {
 
 struct CommandLine {
-    const char* program;  // "kobic" or "unkobic", for the temporary output's name
-    const char* input;    // as typed, or null for standard input
-    const char* output;   // as typed, or null for standard output
+    const char* program = nullptr;  // "kobic" or "unkobic", for the temporary output's name
+    const char* input = nullptr;    // as typed, or null for standard input
+    const char* output = nullptr;   // as typed, or null for standard output
 };
 
 inline CommandLine read_command_line(int argc, char** argv, const char* program)

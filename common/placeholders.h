@@ -13,8 +13,8 @@ namespace kobic {
 
 struct Placeholders {
     struct File {
-        dev_t dev;
-        ino_t ino;
+        dev_t dev = 0;
+        ino_t ino = 0;
     } held[3];
     int count = 0;
 };

@@ -44,10 +44,10 @@ std::size_t expander_count();
 bool decode_on_threads();
 
 struct DecodeSlot {
-    alignas(64) std::uint8_t piece[kPieceSize];
-    std::size_t length;
-    ExpandState entry;                 // where the packets stand at the piece's start
-    const Part* installment[kPartsEach];  // the parts handed to the writer, by number % kPartsEach
+    alignas(64) std::uint8_t piece[kPieceSize] = {};
+    std::size_t length = 0;
+    ExpandState entry;                              // where the packets stand at the piece's start
+    const Part* installment[kPartsEach] = {};  // the parts handed to the writer, by number % kPartsEach
 };
 
 struct ExpanderParts {

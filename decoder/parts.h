@@ -24,15 +24,15 @@ inline constexpr std::size_t kZeroRunsEach = 16;
 inline constexpr std::size_t kZeroBlocksAsCount = 64;
 
 struct ZeroRun {
-    std::size_t at;  // before the part's byte at this offset
-    std::uint64_t count;
+    std::size_t at = 0;  // before the part's byte at this offset
+    std::uint64_t count = 0;
 };
 
 struct Part {
     std::size_t filled = 0;
     std::size_t zero_runs = 0;
-    ZeroRun zeros[kZeroRunsEach];
-    alignas(64) std::uint8_t bytes[kPartSize];
+    ZeroRun zeros[kZeroRunsEach] = {};
+    alignas(64) std::uint8_t bytes[kPartSize] = {};
 };
 
 inline void empty_part(Part& part)

@@ -28,7 +28,7 @@ inline bool is_end(InputChunk chunk) { return chunk.hole_blocks == 0 && chunk.da
 // Where reading stands. File offsets; blocks start at `start` + 512 x j.
 struct InputChunks {
     Input* input = nullptr;
-    std::uint8_t carry[kBlockSize];  // the start of a block not arrived whole (pipes, terminals)
+    std::uint8_t carry[kBlockSize] = {};  // the start of a block not arrived whole (pipes, terminals)
     std::size_t carried = 0;
     bool skip_holes = false;
     std::uint64_t start = 0;       // where reading started
