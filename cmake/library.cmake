@@ -21,8 +21,8 @@ endif()
 add_library(kobic_library_objects OBJECT ${kobic_codec_sources}
   common/kobic_api.cpp encoder/kobic_encode_api.cpp decoder/kobic_decode_api.cpp decoder/kobic_decode_stream.cpp)
 target_include_directories(kobic_library_objects PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
-# Functions start on 64 bytes: the expander's loops ran 15 % slower on the
-# worst case where the library's link put them 48 bytes past a boundary
+# Functions start on 64 bytes: the expander's loops ran slower on the worst
+# case where the library's link put them 48 bytes past a boundary
 # (docs/performance.md).
 target_compile_options(kobic_library_objects PRIVATE -fno-exceptions -fno-rtti -falign-functions=64)
 target_link_libraries(kobic_library_objects PRIVATE kobic_warnings)

@@ -70,7 +70,7 @@ Loop next_loop(Loop loop, std::size_t stream_bytes, const SegmentCounts& held)
 
 // Blocks of zeros (decoder/zero_blocks.h) are looked for by the loop for long
 // packets at every run of 127, and at the start of every segment: in the loops
-// for short packets a test per run costs 40 % on the worst case. So that a
+// for short packets a test per run costs too much on the worst case. So that a
 // segment that starts inside a row of them ends where the next one begins, the
 // start is checked for the last packets of one.
 std::size_t to_next_zero_block(const std::uint8_t* p)

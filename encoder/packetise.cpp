@@ -34,9 +34,9 @@ namespace {
 constexpr std::size_t kMaskWords = kPairMaskWords;
 
 // Below this many packets in a block, the general path is faster than the dense
-// one, whose cost is the same for every full block (measured block by block on
-// text and binaries: the two cost the same at 80 to 96 packets; the worst case
-// has 341).
+// one, whose cost is the same for every full block: where the two cost the
+// same was measured block by block (docs/performance.md); the worst case has
+// 341 packets.
 constexpr std::size_t kDenseMinPackets = 96;
 
 // The first set bit at or after `from`, or `none` if there is none.
@@ -95,8 +95,8 @@ std::uint8_t* put_literal(std::uint8_t* out, const std::uint8_t* block, std::siz
 // stretch or the byte after its last, which start packets: a cheap first test
 // for a block that the dense path encodes faster, checked here where the masks
 // are at hand, 128 bits at a time. It turns away most blocks of text at once (a
-// test on 32 bytes, the dense path's own condition, lets a sixth of them through
-// to be counted and turned away there: 4 % slower on text), and keeps most
+// test on 32 bytes, the dense path's own condition, lets more of them through
+// to be counted and turned away there, which is slower on text), and keeps most
 // blocks of binaries that have enough packets. (A packet start after a stretch
 // that ends on a word's last byte is missed, which only costs speed.)
 bool dense_candidate([[maybe_unused]] const PairMask starts, [[maybe_unused]] const PairMask ends)
@@ -210,10 +210,10 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
         if (first - s >= kMaxCount - 1 || last - first + 1 >= kMaxCount)
             break;  // a packet at the limit: the general case takes over from s
         // The literal before the stretch, if any, then the run. Most literals are
-        // short: two 16-byte pieces are copied whatever their length, and an empty
+        // short: two 16-byte stores are copied whatever their length, and an empty
         // literal is written too and then overwritten, so that the common packets
-        // take no branch that the data decides (measured: one piece and a branch
-        // on longer literals costs 10 % more on text).
+        // take no branch that the data decides (one store and a branch on longer
+        // literals is slower on text: docs/performance.md).
         const std::size_t literal = first - s;
         if (s + 32 <= n) {
             o[0] = static_cast<std::uint8_t>(literal);

@@ -29,8 +29,8 @@ inline void set_pair_bits(PairMask mask, std::size_t at, std::uint64_t bits)
 #endif
 
 // Bit j: block[j] == block[j + 1], for j + 1 < n; every later bit is clear.
-// Inlined where the packets are made (measured: a call costs 3 to 9 % on text
-// and random data). Reads nothing outside the block.
+// Inlined where the packets are made: a call costs more than its work on text
+// and random data (docs/performance.md). Reads nothing outside the block.
 [[gnu::always_inline]] inline void find_pairs(const std::uint8_t* block, std::size_t n, PairMask mask)
 {
     for (std::size_t w = 0; w < kPairMaskWords; ++w)
