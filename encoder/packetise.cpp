@@ -22,6 +22,7 @@
 #include "encoder/packetise_path.h"
 #include "encoder/pair_mask.h"
 
+#include <cassert>
 #include <cstring>
 
 #if KOBIC_SSE2
@@ -57,8 +58,10 @@ std::size_t next_clear(const PairMask mask, std::size_t from)
 {
     std::size_t w = from / 64;
     std::uint64_t bits = ~mask[w] & (~std::uint64_t{0} << (from % 64));
-    while (bits == 0)
+    while (bits == 0) {
+        assert(w + 1 < kMaskWords && "a stretch ends within the block");
         bits = ~mask[++w];
+    }
     return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
@@ -201,8 +204,12 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
             }
             start_bits = starts[start_word];
         }
-        while (end_bits == 0)
+        // Every stretch ends within the block: the bit after its last pair is clear.
+        while (end_bits == 0) {
+            assert(end_word + 1 < kMaskWords && "a stretch ends within the block");
             end_bits = ends[++end_word];
+        }
+        assert(start_bits != 0 && end_bits != 0);
         const std::size_t first = start_word * 64 + static_cast<std::size_t>(__builtin_ctzll(start_bits));
         const std::size_t last = end_word * 64 + static_cast<std::size_t>(__builtin_ctzll(end_bits));
         start_bits &= start_bits - 1;

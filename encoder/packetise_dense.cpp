@@ -20,6 +20,7 @@
 #include "common/simd.h"
 #include "common/stream_format.h"
 
+#include <cassert>
 #include <cstring>
 
 #if KOBIC_SSE2
@@ -168,6 +169,7 @@ KOBIC_DENSE_TARGET unsigned distance_past_byte(const std::uint8_t* start_bytes, 
 {
     std::uint64_t bits;
     std::memcpy(&bits, start_bytes + k + 1, sizeof bits);
+    assert(bits != 0 && "every aligned 32 bits hold a start");
     return static_cast<unsigned>(__builtin_ctzll(bits));
 }
 

@@ -200,15 +200,17 @@ const FrameCase kCases[] = {
     // SIGKILL cannot be cleaned up after: only the marked temporary may be
     // left, never a partial result under the output's name. SIGQUIT is.
     {"SIGKILL and SIGQUIT at random moments against a new output", Size::large, {{"in", kInput}, {"expected", kOutput}},
-     kSignalRun + "for s in KILL QUIT; do for i in $(seq 12); do "
-                  "$PROG f out 2>&4 & pid=$!; { for k in $(seq 6); do head -c $((k * 50000)) in | tail -c 50000; "
-                     "sleep 0.02; done; tail -c +300001 in; } >f 2>/dev/null & feeder=$!; "
-                     "sleep $(printf '0.%03d' $((RANDOM % 160))); kill -$s $pid; wait $pid 2>/dev/null; "
-                     "kill $feeder 2>/dev/null; wait $feeder 2>/dev/null; "
-                     "[ ! -e out ] || cmp -s out expected || echo \"$s: a partial out\"; "
-                     "[ $s = KILL ] || [ \"$(left out)\" = gone ] || [ \"$(left out)\" = out ] || echo \"$s: $(left out)\"; "
-                     "ls -A | grep -v -x -e in -e expected -e f -e out -e '\\.out\\.[A-Za-z0-9]\\{6\\}\\.[a-z]*-tmp'; "
-                     "rm -f out .out.*-tmp; done; done; echo checked",
+     // Each run reads a FIFO of its own, fed in pieces by a job whose whole
+     // process group is ended with it, so that nothing of one run reaches the next.
+     kSignalRun + "for s in KILL QUIT; do for i in $(seq 12); do mkfifo g$i; "
+                  "$PROG g$i out 2>&4 & pid=$!; { for k in $(seq 6); do head -c $((k * 50000)) in | tail -c 50000; "
+                  "sleep 0.02; done; tail -c +300001 in; } >g$i 2>/dev/null & feeder=$!; "
+                  "sleep $(printf '0.%03d' $((RANDOM % 160))); kill -$s $pid; wait $pid 2>/dev/null; "
+                  "kill -- -$feeder 2>/dev/null; wait $feeder 2>/dev/null; rm g$i; "
+                  "[ ! -e out ] || cmp -s out expected || echo \"$s: a partial out\"; "
+                  "[ $s = KILL ] || [ \"$(left out)\" = gone ] || [ \"$(left out)\" = out ] || echo \"$s: $(left out)\"; "
+                  "ls -A | grep -v -x -e in -e expected -e f -e out -e '\\.out\\.[A-Za-z0-9]\\{6\\}\\.[a-z]*-tmp'; "
+                  "rm -f out .out.*-tmp; done; done; echo checked",
      kUnchecked, 0, "", given("checked\n"), {}},
     {"signals ignored at the start stay ignored", Size::large, kIn,
      kOutputChecks + "trap '' INT TERM HUP QUIT; set -m; mkfifo f; exec 4>&2 2>/dev/null; $PROG f out 2>&4 & pid=$!; "
