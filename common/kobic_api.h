@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <span>
 
@@ -31,6 +32,18 @@ inline std::span<std::uint8_t> room_of(const kobic_out& out)
     return out.size == 0 ? std::span<std::uint8_t>{} : std::span(static_cast<std::uint8_t*>(out.dst) + out.pos, out.size - out.pos);
 }
 
+// Copies as many of `bytes` into `out` as it has room for, and returns how many.
+inline std::size_t give(std::span<const std::uint8_t> bytes, kobic_out& out)
+{
+    const std::size_t room = out.size - out.pos;
+    const std::size_t n = bytes.size() < room ? bytes.size() : room;
+    if (n > 0) {
+        std::memcpy(static_cast<std::uint8_t*>(out.dst) + out.pos, bytes.data(), n);
+        out.pos += n;
+    }
+    return n;
+}
+
 // The library's state `Inner`, made in a caller's state words by set_up and
 // reached through them by state_of. Its members are bytes and 16-bit words
 // (the codec's ExpandState too), so its size and alignment are the same on
@@ -47,6 +60,48 @@ template <class Inner, class Outer>
 Inner& state_of(Outer& outer)
 {
     return *std::launder(reinterpret_cast<Inner*>(outer.words));
+}
+
+// How every streaming call begins and ends: a state that has ended, a bad
+// buffer, or a call without `last` after one with it is a bad call, and ends
+// the state; so does any result of `work` but OK and OUTPUT_FULL.
+template <class Inner, class Outer, class Work>
+kobic_result stream_call(Outer* outer, kobic_in* in, kobic_out* out, int last, Work work)
+{
+    if (outer == nullptr)
+        return KOBIC_BAD_CALL;
+    Inner& s = state_of<Inner>(*outer);
+    if (s.ended)
+        return KOBIC_BAD_CALL;
+    if (is_bad(in) || is_bad(out) || (s.last_seen && !last)) {
+        s.ended = 1;
+        return KOBIC_BAD_CALL;
+    }
+    s.last_seen = last != 0;
+    const kobic_result result = work(s, *in, *out, last != 0);
+    if (result != KOBIC_OK && result != KOBIC_OUTPUT_FULL)
+        s.ended = 1;
+    return result;
+}
+
+// A one-shot call: the streaming one, from a state of its own, on all the
+// input and output at once.
+template <class Outer>
+kobic_result one_shot(void (*init)(Outer*), kobic_result (*stream)(Outer*, kobic_in*, kobic_out*, int), void* dst,
+                      std::size_t capacity, const void* src, std::size_t size, std::size_t* written)
+{
+    if (written != nullptr)
+        *written = 0;
+    if (is_bad(dst, capacity) || is_bad(src, size))
+        return KOBIC_BAD_CALL;
+    Outer state;
+    init(&state);
+    kobic_in in{src, size, 0};
+    kobic_out out{dst, capacity, 0};
+    const kobic_result result = stream(&state, &in, &out, 1);
+    if (written != nullptr)
+        *written = out.pos;
+    return result;
 }
 
 }  // namespace kobic::api

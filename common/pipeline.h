@@ -55,7 +55,15 @@ struct PipelineSlot {
     std::uint64_t handed = 0, taken = 0, written = 0;  // installments for the streamed stage
 };
 
+struct Pipeline;
+
+// The program's work for one step, on the thread that has taken it.
+using TakeStep = void (*)(void* program, std::size_t thread, const Step& step);
+
 struct PipelineThread {
+    Pipeline* pipeline = nullptr;
+    pthread_t id{};
+    bool started = false;
     unsigned stages = 0;  // bit s: serves stage s
     Step current, last;
     bool waiting = false, woken = false;
@@ -73,6 +81,8 @@ struct Pipeline {
     PipelineSlot slots[kMaxSlots];
     PipelineThread threads[kMaxPipelineThreads];
     unsigned to_wake = 0;  // bit t: thread t is to be signalled
+    TakeStep take_step = nullptr;
+    void* program = nullptr;
 };
 
 // Sets up an empty pipeline of `slots` slots (at most kMaxSlots) and the given
@@ -82,6 +92,19 @@ void init_pipeline(Pipeline& pipeline, std::size_t slots, std::initializer_list<
 // Adds a thread that serves the stages whose bits are set, before any thread
 // takes a step; returns its number.
 std::size_t add_pipeline_thread(Pipeline& pipeline, unsigned stages);
+
+// The program whose steps the threads take, and how.
+void set_work(Pipeline& pipeline, TakeStep take_step, void* program);
+
+// Takes steps for thread `thread`, one after another, until none is left for it.
+void serve(Pipeline& pipeline, std::size_t thread);
+
+// Starts threads `first` to `end - 1`, in that order, each serving; stops at
+// the first that cannot be started, and returns how many were.
+std::size_t start_threads(Pipeline& pipeline, std::size_t first, std::size_t end);
+
+// Waits for the threads that start_threads started to end.
+void join_threads(Pipeline& pipeline);
 
 // Hands back the step that thread `thread` holds, if any, and takes its next,
 // waiting until there is one; a step of job kNoJob once every job has passed

@@ -3,7 +3,6 @@
 #include "common/cores.h"
 #include "decoder/walk_packets.h"
 
-#include <pthread.h>
 
 namespace kobic {
 namespace {
@@ -65,8 +64,9 @@ void expand_piece(Decoder& d, std::size_t e, const Step& step)
     d.part_open[e] = false;
 }
 
-void take_step(Decoder& d, std::size_t thread, const Step& step)
+void take_step(void* decoder, std::size_t thread, const Step& step)
 {
+    Decoder& d = *static_cast<Decoder*>(decoder);
     DecodeSlot& slot = d.buffers->slot[step.slot];
     switch (d.walked || step.stage == kRead ? step.stage : step.stage + 1) {
     case kRead:
@@ -86,24 +86,6 @@ void take_step(Decoder& d, std::size_t thread, const Step& step)
             write_part(*d.output, *slot.installment[n % kPartsEach]);
         break;
     }
-}
-
-void serve(Decoder& d, std::size_t thread)
-{
-    for (Step step = next_step(d.pipeline, thread); step.job != kNoJob; step = next_step(d.pipeline, thread))
-        take_step(d, thread, step);
-}
-
-struct ThreadStart {
-    Decoder* decoder;
-    std::size_t thread;
-};
-
-extern "C" void* run_thread(void* start)
-{
-    const auto* s = static_cast<const ThreadStart*>(start);
-    serve(*s->decoder, s->thread);
-    return nullptr;
 }
 
 // One thread: each piece read, expanded and written in turn.
@@ -160,26 +142,16 @@ ExpandState decode_pieces(Decoder& d, DecodeBuffers& buffers, Input& input, Outp
     add_pipeline_thread(d.pipeline, 1u << stage_of(d, kWrite));
     const std::size_t reader = add_pipeline_thread(d.pipeline, 1u << kRead);
 
+    set_work(d.pipeline, take_step, &d);
     // The reader comes last: until it has started, nothing has been read, and
     // a thread that could not be started leaves the work to this one alone.
-    pthread_t threads[kMaxPipelineThreads];
-    ThreadStart starts[kMaxPipelineThreads];
-    std::size_t started = 0;
-    bool all_started = true;
-    for (std::size_t t = 1; t <= reader && all_started; ++t) {
-        starts[t] = {&d, t};
-        all_started = pthread_create(&threads[started], nullptr, run_thread, &starts[t]) == 0;
-        started += all_started ? 1 : 0;
-    }
-    if (!all_started) {
+    if (start_threads(d.pipeline, 1, reader + 1) != reader) {
         no_more_jobs(d.pipeline, 0);
-        for (std::size_t t = 0; t < started; ++t)
-            pthread_join(threads[t], nullptr);
+        join_threads(d.pipeline);
         return decode_alone(d);
     }
-    serve(d, 0);
-    for (std::size_t t = 0; t < started; ++t)
-        pthread_join(threads[t], nullptr);
+    serve(d.pipeline, 0);
+    join_threads(d.pipeline);
     return d.walked ? d.walk_state : d.lone_state;
 }
 

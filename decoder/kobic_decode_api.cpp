@@ -18,18 +18,7 @@ std::span<const std::uint8_t> stream_of(const void* src, std::size_t size)
 
 kobic_result kobic_decode(void* dst, std::size_t capacity, const void* src, std::size_t size, std::size_t* written)
 {
-    if (written != nullptr)
-        *written = 0;
-    if (kobic::api::is_bad(dst, capacity) || kobic::api::is_bad(src, size))
-        return KOBIC_BAD_CALL;
-    kobic_decoder decoder;
-    kobic_decoder_init(&decoder);
-    kobic_in in{src, size, 0};
-    kobic_out out{dst, capacity, 0};
-    const kobic_result result = kobic_decode_stream(&decoder, &in, &out, 1);
-    if (written != nullptr)
-        *written = out.pos;
-    return result;
+    return kobic::api::one_shot(kobic_decoder_init, kobic_decode_stream, dst, capacity, src, size, written);
 }
 
 kobic_result kobic_decoded_size(const void* src, std::size_t size, std::uint64_t* decoded_size)

@@ -55,14 +55,8 @@ Header take_header(DecoderState& s, kobic_in& in, bool last)
 // Gives as much of the owed bytes as `out` has room for; true once all are given.
 bool give_owed(DecoderState& s, kobic_out& out)
 {
-    const std::size_t left = s.owed_length - s.owed_given;
-    const std::size_t room = out.size - out.pos;
-    const std::size_t n = left < room ? left : room;
-    if (n > 0) {
-        std::memcpy(static_cast<std::uint8_t*>(out.dst) + out.pos, s.owed + s.owed_given, n);
-        out.pos += n;
-        s.owed_given = static_cast<std::uint8_t>(s.owed_given + n);
-    }
+    const std::span<const std::uint8_t> left(s.owed + s.owed_given, s.owed + s.owed_length);
+    s.owed_given = static_cast<std::uint8_t>(s.owed_given + api::give(left, out));
     return s.owed_given == s.owed_length;
 }
 
@@ -144,18 +138,5 @@ void kobic_decoder_init(kobic_decoder* decoder)
 
 kobic_result kobic_decode_stream(kobic_decoder* decoder, kobic_in* in, kobic_out* out, int last)
 {
-    if (decoder == nullptr)
-        return KOBIC_BAD_CALL;
-    DecoderState& s = kobic::api::state_of<DecoderState>(*decoder);
-    if (s.ended)
-        return KOBIC_BAD_CALL;
-    if (kobic::api::is_bad(in) || kobic::api::is_bad(out) || (s.last_seen && !last)) {
-        s.ended = 1;
-        return KOBIC_BAD_CALL;
-    }
-    s.last_seen = last != 0;
-    const kobic_result result = kobic::decode(s, *in, *out, last != 0);
-    if (result != KOBIC_OK && result != KOBIC_OUTPUT_FULL)
-        s.ended = 1;
-    return result;
+    return kobic::api::stream_call<DecoderState>(decoder, in, out, last, kobic::decode);
 }

@@ -4,7 +4,6 @@
 #include "common/stream_format.h"
 
 #include <cstring>
-#include <pthread.h>
 
 namespace kobic {
 namespace {
@@ -23,8 +22,9 @@ std::size_t packetise_chunk(EncodeSlot& slot)
     return static_cast<std::size_t>(slot.chunk.hole_blocks) * kZeroBlockPacketsLength;
 }
 
-void take_step(Encoder& e, const Step& step)
+void take_step(void* encoder, std::size_t, const Step& step)
 {
+    Encoder& e = *static_cast<Encoder*>(encoder);
     EncodeSlot& slot = e.slots->slot[step.slot];
     switch (step.stage) {
     case kRead:
@@ -39,24 +39,6 @@ void take_step(Encoder& e, const Step& step)
         write_output(*e.output, std::span(slot.packets, slot.length));
         break;
     }
-}
-
-void work(Encoder& e, std::size_t worker)
-{
-    for (Step step = next_step(e.pipeline, worker); step.job != kNoJob; step = next_step(e.pipeline, worker))
-        take_step(e, step);
-}
-
-struct WorkerStart {
-    Encoder* encoder;
-    std::size_t worker;
-};
-
-extern "C" void* run_worker(void* start)
-{
-    const auto* s = static_cast<const WorkerStart*>(start);
-    work(*s->encoder, s->worker);
-    return nullptr;
 }
 
 }  // namespace
@@ -76,24 +58,17 @@ void start_encoding(Encoder& e, std::size_t workers, EncodeSlots& slots, InputCh
                   {StageKind::serial, StageKind::parallel, StageKind::serial});
     for (std::size_t w = 0; w < e.workers; ++w)
         add_pipeline_thread(e.pipeline, 1u << kRead | 1u << kPacketise | 1u << kWrite);
-    take_step(e, next_step(e.pipeline, 0));
+    set_work(e.pipeline, take_step, &e);
+    take_step(&e, 0, next_step(e.pipeline, 0));
 }
 
 void encode_chunks(Encoder& e, Output& output)
 {
     e.output = &output;
-    pthread_t threads[kMaxWorkers];
-    WorkerStart starts[kMaxWorkers];
-    std::size_t started = 0;
     // A worker that cannot be started leaves its share to the others.
-    for (std::size_t w = 1; w < e.workers; ++w) {
-        starts[w] = {&e, w};
-        if (pthread_create(&threads[started], nullptr, run_worker, &starts[w]) == 0)
-            ++started;
-    }
-    work(e, 0);
-    for (std::size_t t = 0; t < started; ++t)
-        pthread_join(threads[t], nullptr);
+    start_threads(e.pipeline, 1, e.workers);
+    serve(e.pipeline, 0);
+    join_threads(e.pipeline);
 }
 
 }  // namespace kobic

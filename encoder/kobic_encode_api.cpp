@@ -28,14 +28,8 @@ struct EncoderState {
 // Gives as much of the waiting bytes as `out` has room for; true once all are given.
 bool give_waiting(EncoderState& s, kobic_out& out)
 {
-    const std::size_t left = s.waiting_length - s.waiting_given;
-    const std::size_t room = out.size - out.pos;
-    const std::size_t n = left < room ? left : room;
-    if (n > 0) {
-        std::memcpy(static_cast<std::uint8_t*>(out.dst) + out.pos, s.waiting + s.waiting_given, n);
-        out.pos += n;
-        s.waiting_given = static_cast<std::uint16_t>(s.waiting_given + n);
-    }
+    const std::span<const std::uint8_t> left(s.waiting + s.waiting_given, s.waiting + s.waiting_length);
+    s.waiting_given = static_cast<std::uint16_t>(s.waiting_given + api::give(left, out));
     return s.waiting_given == s.waiting_length;
 }
 
@@ -108,17 +102,7 @@ void kobic_encoder_init(kobic_encoder* encoder)
 
 kobic_result kobic_encode_stream(kobic_encoder* encoder, kobic_in* in, kobic_out* out, int last)
 {
-    if (encoder == nullptr)
-        return KOBIC_BAD_CALL;
-    EncoderState& s = kobic::api::state_of<EncoderState>(*encoder);
-    if (s.ended)
-        return KOBIC_BAD_CALL;
-    if (kobic::api::is_bad(in) || kobic::api::is_bad(out) || (s.last_seen && !last)) {
-        s.ended = 1;
-        return KOBIC_BAD_CALL;
-    }
-    s.last_seen = last != 0;
-    return kobic::encode(s, *in, *out, last != 0);
+    return kobic::api::stream_call<EncoderState>(encoder, in, out, last, kobic::encode);
 }
 
 std::size_t kobic_encode_bound(std::size_t size)
@@ -133,16 +117,5 @@ std::size_t kobic_encode_bound(std::size_t size)
 
 kobic_result kobic_encode(void* dst, std::size_t capacity, const void* src, std::size_t size, std::size_t* written)
 {
-    if (written != nullptr)
-        *written = 0;
-    if (kobic::api::is_bad(dst, capacity) || kobic::api::is_bad(src, size))
-        return KOBIC_BAD_CALL;
-    kobic_encoder encoder;
-    kobic_encoder_init(&encoder);
-    kobic_in in{src, size, 0};
-    kobic_out out{dst, capacity, 0};
-    const kobic_result result = kobic_encode_stream(&encoder, &in, &out, 1);
-    if (written != nullptr)
-        *written = out.pos;
-    return result;
+    return kobic::api::one_shot(kobic_encoder_init, kobic_encode_stream, dst, capacity, src, size, written);
 }

@@ -133,22 +133,6 @@ void check_case(const CliCase& c)
     remove_folder(folder);
 }
 
-std::string case_name(const char* name)
-{
-    std::string out;
-    bool upper = true;
-    for (const char* p = name; *p != 0; ++p) {
-        const char ch = *p;
-        if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) {
-            out += upper && ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return out;
-}
-
 Bytes stream(const Bytes& packets)
 {
     const auto header = encoded_header();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/test_bytes.h"
+#include "tests/test_names.h"
 
 #include <optional>
 #include <ostream>
@@ -64,8 +65,6 @@ inline void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 // Runs one case in a folder of its own and reports every difference through gtest.
 void check_case(const CliCase& c);
 
-// A test name made of the case name's letters and digits.
-std::string case_name(const char* name);
 
 // The encoded header, followed by the given packets.
 Bytes stream(const Bytes& packets);

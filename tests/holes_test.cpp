@@ -4,6 +4,7 @@
 // calls allow.
 #include "common/holes.h"
 #include "tests/test_bytes.h"
+#include "tests/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -136,12 +137,8 @@ TEST_P(HolesTest, SameBytesAndNoZeroBlockWrittenHoweverCut)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HolesTest, testing::ValuesIn(kCases), [](const testing::TestParamInfo<HolesCase>& p) {
-    std::string name;
-    for (const char* ch = p.param.name; *ch != 0; ++ch)
-        name += std::isalnum(static_cast<unsigned char>(*ch)) ? *ch : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, HolesTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<HolesCase>& p) { return case_name(p.param.name); });
 
 }  // namespace
 }  // namespace kobic::test

@@ -5,6 +5,7 @@
 // and every job comes out, with one thread or several, and with threads that
 // serve some stages only.
 #include "common/pipeline.h"
+#include "tests/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -186,12 +187,7 @@ TEST_P(PipelineTest, EveryJobThroughEveryStageInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PipelineTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<PipelineCase>& p) {
-                             std::string name;
-                             for (const char* ch = p.param.name; *ch != 0; ++ch)
-                                 name += std::isalnum(static_cast<unsigned char>(*ch)) ? *ch : '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<PipelineCase>& p) { return case_name(p.param.name); });
 
 }  // namespace
 }  // namespace kobic::test
