@@ -89,12 +89,14 @@ declare -A cmd=(
   [img-lz4]='- - lz4 -1 -q -f IMG OUT'
   [img-zstd]='- - zstd -1 -q -f IMG -o OUT'
   [img-unkobic]='- - unkobic img.kob OUT'
+  [img-unkobic-redirect]='img.kob OUT unkobic'
   [img-kob-null]='img.kob /dev/null cat'
   [img-unkobic-pipe]='- /dev/null unkobic img.kob | cat'
   [img-cat-pipe]='IMG /dev/null cat | cat'
 )
 tools=(cat dd kobic lz4-1 zstd-1 unkobic lz4-d zstd-d cat-pipe kobic-pipe unkobic-pipe cat-old kobic-old unkobic-old)
-image_tools=(img-cat-null img-kob-cat img-cp img-kobic img-lz4 img-zstd img-unkobic img-kob-null img-unkobic-pipe img-cat-pipe)
+image_tools=(img-cat-null img-kob-cat img-cp img-kobic img-lz4 img-zstd img-unkobic img-unkobic-redirect img-kob-null
+  img-unkobic-pipe img-cat-pipe)
 
 # run TOOL INPUT: times the command once and prints its seconds, peak KiB, bytes
 # read, and the size and allocated bytes of the file it wrote ("- -" for none).
@@ -229,12 +231,14 @@ if ((image_rounds > 0)); then
     [img-lz4]='`lz4 -1 img new`'
     [img-zstd]='`zstd -1 img -o new`'
     [img-unkobic]='`unkobic img.kob new`'
+    [img-unkobic-redirect]='`unkobic < img.kob > new`'
     [img-kob-null]='`cat img.kob > /dev/null`'
     [img-unkobic-pipe]='`unkobic img.kob \| cat > /dev/null`'
     [img-cat-pipe]='`cat img \| cat > /dev/null`'
   )
   # The ratios: kobic to writing its stream, unkobic to reading it, and to a pipe to cat | cat.
-  declare -A floor=([img-kobic]=img-kob-cat [img-unkobic]=img-kob-null [img-unkobic-pipe]=img-cat-pipe)
+  declare -A floor=([img-kobic]=img-kob-cat [img-unkobic]=img-kob-null [img-unkobic-redirect]=img-kob-null
+    [img-unkobic-pipe]=img-cat-pipe)
   for t in "${image_tools[@]}"; do
     r=''
     [ -z "${floor[$t]:-}" ] || r="$(ratio ${time[img,$t]} ${time[img,${floor[$t]}]}) × ${label[${floor[$t]}]%% (*}"
@@ -246,7 +250,7 @@ fi
 peak() { local m=0 t; for t; do [ "${mem[$t]:-0}" -le $m ] || m=${mem[$t]}; done; echo $m; }
 echo
 echo "Peak resident memory over these runs: kobic $(peak kobic kobic-pipe kobic-old img-kobic) KiB," \
-  "unkobic $(peak unkobic unkobic-pipe unkobic-old img-unkobic img-unkobic-pipe) KiB (ceiling 8 MiB)."
+  "unkobic $(peak unkobic unkobic-pipe unkobic-old img-unkobic img-unkobic-redirect img-unkobic-pipe) KiB (ceiling 8 MiB)."
 
 # Memory does not grow with the input: a 4 GiB sparse file through both programs.
 truncate -s 4G big && printf 'end' >>big

@@ -1,7 +1,11 @@
 // `prog [input [output]]`, read once into the names it gives: the input is the
 // first argument, the output the second; either missing means the standard
-// stream, and later arguments are ignored.
+// stream, and later arguments are ignored. The one argument -d alone is tar's
+// filter convention: both programs then decode standard input to standard
+// output (a file named -d is still ./-d, or -d with an output after it).
 #pragma once
+
+#include <cstring>
 
 namespace kobic {
 
@@ -9,11 +13,14 @@ struct CommandLine {
     const char* program = nullptr;  // "kobic" or "unkobic", for the temporary output's name
     const char* input = nullptr;    // as typed, or null for standard input
     const char* output = nullptr;   // as typed, or null for standard output
+    bool decode = false;            // the one argument -d
 };
 
-inline CommandLine read_command_line(int argc, char** argv, const char* program)
+inline CommandLine read_command_line(int argc, char** argv)
 {
-    return {program, argc >= 2 ? argv[1] : nullptr, argc >= 3 ? argv[2] : nullptr};
+    if (argc == 2 && std::strcmp(argv[1], "-d") == 0)
+        return {nullptr, nullptr, nullptr, true};
+    return {nullptr, argc >= 2 ? argv[1] : nullptr, argc >= 3 ? argv[2] : nullptr, false};
 }
 
 }  // namespace kobic

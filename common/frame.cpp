@@ -7,11 +7,12 @@
 
 namespace kobic {
 
-void start_run(Run& run, int argc, char** argv, const char* program)
+void start_run(Run& run, const CommandLine& line, const char* program)
 {
     run.placeholders = hold_closed_standard_descriptors();
     take_signals();
-    run.line = read_command_line(argc, argv, program);
+    run.line = line;
+    run.line.program = program;
 }
 
 void finish_run(Run& run)

@@ -20,10 +20,10 @@ struct Run {
     Output output;
 };
 
-// Holds the closed standard descriptors, takes the signals that end runs and
-// reads the command line; opens nothing. Call before anything else the run
-// does, and before any thread is started.
-void start_run(Run& run, int argc, char** argv, const char* program);
+// Holds the closed standard descriptors and takes the signals that end runs,
+// for the run of `program` that `line` asks for; opens nothing. Call before
+// anything else the run does, and before any thread is started.
+void start_run(Run& run, const CommandLine& line, const char* program);
 
 // Takes the end of the run, finishes the output, closes the input and ends
 // the run with status 0.

@@ -51,6 +51,20 @@ void keep_holes(Output& output, const struct stat& st)
         output.holes.block = static_cast<std::uint64_t>(st.st_blksize);
 }
 
+// Standard output redirected to a regular file keeps holes where no old byte
+// could show through one: the file was opened without O_APPEND and ends where
+// the output starts, as after a shell's >. Anywhere else (>>, 1<> over old
+// bytes) every zero is written. It is never cleaned up.
+void keep_holes_where_nothing_is(Output& output, const struct stat& st)
+{
+    const int flags = fcntl(output.fd, F_GETFL);
+    const off_t at = lseek(output.fd, 0, SEEK_CUR);
+    if (flags < 0 || (flags & O_APPEND) != 0 || at < 0 || st.st_size > at)
+        return;
+    keep_holes(output, st);
+    output.holes.data_end = static_cast<std::uint64_t>(at);
+}
+
 // A new name: a temporary beside it until the finish. Created holding the
 // output, so that no signal comes between creating it and knowing to remove it.
 void create_new(Output& output, const CommandLine& line)
@@ -118,7 +132,10 @@ Output create_output(const CommandLine& line, const Input& input, const Placehol
             fail("can't write %s\n", output.name);
         if (same_regular_file(in, st))
             fail(kSameFile);
-        enlarge_pipe(output.fd);
+        if (S_ISREG(st.st_mode))
+            keep_holes_where_nothing_is(output, st);
+        else
+            enlarge_pipe(output.fd);
         return output;
     }
     output.name = line.output;
@@ -132,55 +149,9 @@ Output create_output(const CommandLine& line, const Input& input, const Placehol
     return output;
 }
 
-void write_output(Output& output, std::span<const std::uint8_t> bytes)
-{
-    if (output.cleaned_up)
-        hold_output();
-    while (!bytes.empty()) {
-        const ssize_t put = write(output.fd, bytes.data(), bytes.size());
-        if (put > 0) {
-            bytes = bytes.subspan(static_cast<std::size_t>(put));
-        } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            wait_until_ready(output.fd, POLLOUT);
-        } else if (put == 0 || errno != EINTR) {
-            if (output.cleaned_up)
-                release_output();
-            fail("can't write %s\n", output.name);
-        }
-    }
-    if (output.cleaned_up)
-        release_output();
-}
-
-void write_output_sparse(Output& output, std::span<const std::uint8_t> bytes)
-{
-    if (!output.keeps_holes) {
-        write_output(output, bytes);
-        return;
-    }
-    for (std::size_t at = 0; at < bytes.size();) {
-        const SparseRun run = next_sparse_run(output.holes, bytes, at);
-        if (run.zeros) {
-            add_zeros(output.holes, run.length);
-        } else {
-            if (output.holes.pending_zeros > 0 &&
-                lseek(output.fd, static_cast<off_t>(output_length(output.holes)), SEEK_SET) < 0)
-                fail("can't write %s\n", output.name);
-            write_output(output, bytes.subspan(at, run.length));
-            add_data(output.holes, run.length);
-        }
-        at += run.length;
-    }
-}
-
-void write_output_zeros(Output& output, std::uint64_t count) { add_zeros(output.holes, count); }
-
 void finish_output(Output& output)
 {
-    // Zeros at the end: the file gets its length without them being written.
-    if (output.holes.pending_zeros > 0 &&
-        ftruncate(output.fd, static_cast<off_t>(output_length(output.holes))) != 0)
-        fail("can't write %s\n", output.name);
+    give_output_its_length(output);
     const int closed = close(output.fd);
     if (output.cleaned_up) {
         // From here on a failure empties the file by name, or removes the

@@ -1,5 +1,7 @@
-// The output stream: created, written (with holes in a named regular file),
-// and finished, or cleaned up after a failure or a signal (common/fail.h).
+// The output stream: created, written (with holes in a regular file where
+// nothing old can show through one: a named file, or standard output after a
+// shell's >), and finished, or cleaned up after a failure or a signal
+// (common/fail.h).
 //
 // A named output that does not exist yet is written under a temporary name
 // beside it (common/temporary_name.h), which cannot be mistaken for a result,
@@ -27,7 +29,7 @@ namespace kobic {
 struct Output {
     int fd = 1;
     const char* name = "standard output";  // for messages: as typed
-    bool keeps_holes = false;  // a named regular file: zeros become holes
+    bool keeps_holes = false;  // a regular file where nothing old shows through a hole
     Holes holes;
     // What a failure undoes, for a named regular file; writes to it hold the
     // output (common/fail.h).
@@ -49,11 +51,18 @@ void write_output(Output& output, std::span<const std::uint8_t> bytes);
 
 // Like write_output, but where the output keeps holes, zero bytes are sought
 // over instead of written, wherever the calls cut them (common/holes.h). The
-// file reads back the same.
+// file reads back the same. Where the file system refuses a hole (EPERM,
+// EOPNOTSUPP or EINVAL for the write after it, or for the length), the zeros
+// are written, then and from then on.
 void write_output_sparse(Output& output, std::span<const std::uint8_t> bytes);
 
-// Adds `count` zero bytes to an output that keeps holes, without writing them.
+// Adds `count` zero bytes to an output that keeps holes, without writing
+// them; where the file system has refused a hole, writes them.
 void write_output_zeros(Output& output, std::uint64_t count);
+
+// Gives an output that keeps holes its full length, zeros at its end
+// included. Called by finish_output.
+void give_output_its_length(Output& output);
 
 // Gives the output its full length, closes it and, for a new output, gives it
 // its name. A failure of any of these ends the run ("can't write NAME", or

@@ -4,4 +4,7 @@
 #include "decoder/decode_workers.h"
 #include "decoder/unkobic_run.h"
 
-int main(int argc, char** argv) { kobic::run_unkobic(argc, argv, kobic::expander_count(), kobic::decode_on_threads()); }
+int main(int argc, char** argv)
+{
+    kobic::run_unkobic(kobic::read_command_line(argc, argv), kobic::expander_count(), kobic::decode_on_threads());
+}

@@ -1,8 +1,9 @@
 // The header is checked before the output is created, so input that is not a
 // KOBIC stream leaves an existing output as it was. Packets run freely across
-// reads (decoder/decode_workers.h). Into a named regular file, blocks of zeros
-// become holes, and long rows of zero blocks in the stream are taken as a count
-// (decoder/parts.h), never stored. A stream that ends inside a packet was cut:
+// reads (decoder/decode_workers.h). Into a regular file where nothing old can
+// show through a hole (common/output_file.h), blocks of zeros become holes, and
+// long rows of zero blocks in the stream are taken as a count (decoder/parts.h),
+// never stored. A stream that ends inside a packet was cut:
 // what it holds is written, and the run fails.
 #include "decoder/unkobic_run.h"
 
@@ -17,13 +18,13 @@
 
 namespace kobic {
 
-void run_unkobic(int argc, char** argv, std::size_t expanders, bool threaded)
+void run_unkobic(const CommandLine& line, std::size_t expanders, bool threaded)
 {
     // Fixed buffers for the whole run: no allocation as it goes.
     static Run run;
     static Decoder decoder;
     static DecodeBuffers buffers;
-    start_run(run, argc, argv, "unkobic");
+    start_run(run, line, "unkobic");
     if (input_is_terminal(run.line))
         fail("not reading a KOBIC stream from a terminal\n");
     run.input = open_input(run.line, run.placeholders);

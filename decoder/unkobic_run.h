@@ -3,12 +3,15 @@
 // three on any machine.
 #pragma once
 
+#include "common/command_line.h"
+
 #include <cstddef>
 
 namespace kobic {
 
-// Decodes argv[1] (or standard input) into argv[2] (or standard output) and
+// Decodes the input (a file, or standard input) into the output (a file, or
+// standard output) that `line` names, and
 // ends the process: status 0, or 1 after a failure (common/frame.h).
-[[noreturn]] void run_unkobic(int argc, char** argv, std::size_t expanders, bool threaded);
+[[noreturn]] void run_unkobic(const CommandLine& line, std::size_t expanders, bool threaded);
 
 }  // namespace kobic

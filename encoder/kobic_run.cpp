@@ -14,14 +14,14 @@
 
 namespace kobic {
 
-void run_kobic(int argc, char** argv, std::size_t workers)
+void run_kobic(const CommandLine& line, std::size_t workers)
 {
     // Fixed buffers for the whole run: no allocation as it goes.
     static Run run;
     static InputChunks chunks;
     static Encoder encoder;
     static EncodeSlots slots;
-    start_run(run, argc, argv, "kobic");
+    start_run(run, line, "kobic");
     if (output_is_terminal(run.line))
         fail("not writing a KOBIC stream to a terminal\n");
     run.input = open_input(run.line, run.placeholders);

@@ -2,12 +2,15 @@
 // core it may use (worker_count); the tests take three and four on any machine.
 #pragma once
 
+#include "common/command_line.h"
+
 #include <cstddef>
 
 namespace kobic {
 
-// Encodes argv[1] (or standard input) into argv[2] (or standard output) and
+// Encodes the input (a file, or standard input) into the output (a file, or
+// standard output) that `line` names, and
 // ends the process: status 0, or 1 after a failure (common/frame.h).
-[[noreturn]] void run_kobic(int argc, char** argv, std::size_t workers);
+[[noreturn]] void run_kobic(const CommandLine& line, std::size_t workers);
 
 }  // namespace kobic

@@ -43,7 +43,8 @@ const Content kInput{Content::input, {}};    // the case's input
 const Content kOutput{Content::output, {}};  // the program's output for it
 const Content kKeep{Content::keep, {}};      // a file's contents before the run
 const Content kEmpty{Content::given, {}};
-Content given(const std::string& s) { return {Content::given, text(s)}; }
+Content given(const Bytes& b) { return {Content::given, b}; }
+Content given(const std::string& s) { return given(text(s)); }
 
 enum class Size { small, large };
 
@@ -109,6 +110,11 @@ const FrameCase kCases[] = {
     {"a file named -, not standard input", Size::small, {{"-", kInput}}, "$PROG - out", given("not read"), 0, "",
      kEmpty, {{"out", kOutput}}},
     {"an output file named -", Size::small, kIn, "$PROG in -", kUnchecked, 0, "", kEmpty, {{"-", kOutput}}},
+    // tar's filter convention: the one argument -d decodes standard input.
+    {"the one argument -d decodes standard input", Size::small, {}, "$PROG -d",
+     given(stream(bytes({0x84, 0x41, 0x01, 0x42}))), 0, "", given("AAAAB"), {}},
+    {"a file named -d, as ./-d or with an output after it", Size::small, {{"-d", kInput}, {"expected", kOutput}},
+     "$PROG ./-d && $PROG -d out && cmp out expected", kUnchecked, 0, "", kOutput, {}},
     {"output mode is 0666 less the umask", Size::small, kIn, "umask 027; $PROG in out && stat -c %a out",
      kUnchecked, 0, "", given("640\n"), {{"out", kOutput}}},
 

@@ -45,6 +45,14 @@ const CliCase kCases[] = {
      stream(bytes({0x03, 0x41, 0x42, 0x0A})),
      {}},
 
+    // tar's filter convention: tar runs kobic to compress and kobic -d to
+    // decompress; unkobic, as a decompressor, gets -d too.
+    {"tar -I kobic, and --use-compress-program=unkobic, both ways", {{"a", kMixed}, {"c", kAb}},
+     "need tar tar; mkdir -p tree/b && mv a tree && mv c tree/b && tar -I \"$KOBIC\" -cf t.tar.kob tree && mkdir one two && tar -I \"$KOBIC\" -xf t.tar.kob -C one && "
+     "tar --use-compress-program=\"$UNKOBIC\" -xf t.tar.kob -C two && diff -r tree one/tree && diff -r tree two/tree && "
+     "\"$UNKOBIC\" t.tar.kob | tar -tf - | sort",
+     {}, 0, "", text("tree/\ntree/a\ntree/b/\ntree/b/c\n"), {}},
+
     // The frame's same-file check comes after the shell has truncated the file.
     {"standard output truncating the input does not grow it", {{"in", kAb}}, "$KOBIC in >in", {}, 1,
      "input and output are the same file\n", std::nullopt, {{"in", Bytes{}}}},

@@ -15,5 +15,5 @@ int main(int argc, char** argv)
         return 2;
     }
     // The rest are kobic's own arguments, argv[1] its input.
-    kobic::run_kobic(argc - 1, argv + 1, static_cast<std::size_t>(workers));
+    kobic::run_kobic(kobic::read_command_line(argc - 1, argv + 1), static_cast<std::size_t>(workers));
 }

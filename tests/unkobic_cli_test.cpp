@@ -156,8 +156,29 @@ const CliCase kCases[] = {
      "$UNKOBIC s out && cmp out expected && " + kHoley, {}, 0, "", text("holes\n"), {}},
     {"a file of zeros gets its length", {{"s", kZerosStream}},
      "$UNKOBIC s out && stat -c %s out && " + kHoley, {}, 0, "", text("2097152\nholes\n"), {}},
-    {"standard output gets plain writes", {{"s", kSparseStream}, {"expected", kSparse}},
-     "$UNKOBIC s >out && cmp out expected && " + kHoley, {}, 0, "", text("full\n"), {}},
+    // Standard output redirected to a file that ends where the output starts
+    // (after a shell's >) gets holes as a named output does; where old bytes
+    // could show through a hole (>>, 1<>), or after a write before it, every
+    // byte must still be right.
+    {"a redirected new output gets the holes a named one does", {{"s", kSparseStream}, {"expected", kSparse}},
+     "$UNKOBIC s named && $UNKOBIC s >out && cmp out expected && [ \"$($EXTENTS out)\" = \"$($EXTENTS named)\" ] && " +
+         kHoley,
+     {}, 0, "", text("holes\n"), {}},
+    {"old bytes under a redirected output", {{"s", kSparseStream}, {"expected", kSparse}},
+     "head -c $(( $(stat -c %s expected) + 5000 )) /dev/zero | tr '\\0' '\\377' >ff && cp ff f1 && $UNKOBIC s 1<>f1 && "
+     "cmp -n $(stat -c %s expected) f1 expected && tail -c 5000 f1 | cmp - <(tail -c 5000 ff) && "
+     "printf abc >f2 && $UNKOBIC s >>f2 && { printf abc; cat expected; } | cmp - f2 && "
+     "{ printf abc; $UNKOBIC s; } >f3 && { printf abc; cat expected; } | cmp - f3 && "
+     "{ $UNKOBIC s; printf xyz; } >f4 && { cat expected; printf xyz; } | cmp - f4 && echo right",
+     {}, 0, "", text("right\n"), {}},
+    // A file system that refuses holes (injected): the zeros are written.
+    {"a file system that refuses a hole, the write after it or the length", {{"s", kSparseStream}, {"expected", kSparse}},
+     "need strace strace; for e in write:error=EPERM write:error=EOPNOTSUPP ftruncate:error=EINVAL; do "
+     "strace -f -o /dev/null -P \"$PWD/out\" -e trace=write,ftruncate -e inject=$e:when=1 $UNKOBIC s >out && "
+     "cmp out expected && echo \"$e: right\"; done; "
+     "strace -f -o /dev/null -P \"$PWD/out\" -e trace=write -e inject=write:error=EIO:when=1 $UNKOBIC s >out",
+     {}, 1, "can't write standard output\n",
+     text("write:error=EPERM: right\nwrite:error=EOPNOTSUPP: right\nftruncate:error=EINVAL: right\n"), {}},
     {"a failed write past a hole", {{"s", kSparseStream}}, "trap '' XFSZ; ulimit -f 64; $UNKOBIC s out", {}, 1,
      "can't write out\n", Bytes{}, {{"out", std::nullopt}}},
     {"a failure to set the length", {{"s", kZerosStream}}, "trap '' XFSZ; ulimit -f 64; $UNKOBIC s out", {}, 1,

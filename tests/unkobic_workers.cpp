@@ -16,5 +16,5 @@ int main(int argc, char** argv)
         return 2;
     }
     // The rest are unkobic's own arguments, argv[1] its input.
-    kobic::run_unkobic(argc - 1, argv + 1, static_cast<std::size_t>(expanders), true);
+    kobic::run_unkobic(kobic::read_command_line(argc - 1, argv + 1), static_cast<std::size_t>(expanders), true);
 }
