@@ -64,7 +64,10 @@ Inner& state_of(Outer& outer)
 
 // How every streaming call begins and ends: a state that has ended, a bad
 // buffer, or a call without `last` after one with it is a bad call, and ends
-// the state; so does any result of `work` but OK and OUTPUT_FULL.
+// the state; so does any result of `work` but OK and OUTPUT_FULL. (`work`, like
+// one_shot's calls below, is a lambda at each call, so that no call goes
+// through a function pointer, which the undefined-behaviour sanitizer would
+// check with a part of its runtime that C programs do not link.)
 template <class Inner, class Outer, class Work>
 kobic_result stream_call(Outer* outer, kobic_in* in, kobic_out* out, int last, Work work)
 {
@@ -86,9 +89,9 @@ kobic_result stream_call(Outer* outer, kobic_in* in, kobic_out* out, int last, W
 
 // A one-shot call: the streaming one, from a state of its own, on all the
 // input and output at once.
-template <class Outer>
-kobic_result one_shot(void (*init)(Outer*), kobic_result (*stream)(Outer*, kobic_in*, kobic_out*, int), void* dst,
-                      std::size_t capacity, const void* src, std::size_t size, std::size_t* written)
+template <class Outer, class Init, class Stream>
+kobic_result one_shot(Init init, Stream stream, void* dst, std::size_t capacity, const void* src, std::size_t size,
+                      std::size_t* written)
 {
     if (written != nullptr)
         *written = 0;

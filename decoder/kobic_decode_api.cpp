@@ -18,7 +18,11 @@ std::span<const std::uint8_t> stream_of(const void* src, std::size_t size)
 
 kobic_result kobic_decode(void* dst, std::size_t capacity, const void* src, std::size_t size, std::size_t* written)
 {
-    return kobic::api::one_shot(kobic_decoder_init, kobic_decode_stream, dst, capacity, src, size, written);
+    return kobic::api::one_shot<kobic_decoder>([](kobic_decoder* d) { kobic_decoder_init(d); },
+                                               [](kobic_decoder* d, kobic_in* i, kobic_out* o, int l) {
+                                                   return kobic_decode_stream(d, i, o, l);
+                                               },
+                                               dst, capacity, src, size, written);
 }
 
 kobic_result kobic_decoded_size(const void* src, std::size_t size, std::uint64_t* decoded_size)

@@ -138,5 +138,7 @@ void kobic_decoder_init(kobic_decoder* decoder)
 
 kobic_result kobic_decode_stream(kobic_decoder* decoder, kobic_in* in, kobic_out* out, int last)
 {
-    return kobic::api::stream_call<DecoderState>(decoder, in, out, last, kobic::decode);
+    return kobic::api::stream_call<DecoderState>(decoder, in, out, last, [](DecoderState& s, kobic_in& i, kobic_out& o, bool l) {
+        return kobic::decode(s, i, o, l);
+    });
 }

@@ -102,7 +102,9 @@ void kobic_encoder_init(kobic_encoder* encoder)
 
 kobic_result kobic_encode_stream(kobic_encoder* encoder, kobic_in* in, kobic_out* out, int last)
 {
-    return kobic::api::stream_call<EncoderState>(encoder, in, out, last, kobic::encode);
+    return kobic::api::stream_call<EncoderState>(encoder, in, out, last, [](EncoderState& s, kobic_in& i, kobic_out& o, bool l) {
+        return kobic::encode(s, i, o, l);
+    });
 }
 
 std::size_t kobic_encode_bound(std::size_t size)
@@ -117,5 +119,9 @@ std::size_t kobic_encode_bound(std::size_t size)
 
 kobic_result kobic_encode(void* dst, std::size_t capacity, const void* src, std::size_t size, std::size_t* written)
 {
-    return kobic::api::one_shot(kobic_encoder_init, kobic_encode_stream, dst, capacity, src, size, written);
+    return kobic::api::one_shot<kobic_encoder>([](kobic_encoder* e) { kobic_encoder_init(e); },
+                                               [](kobic_encoder* e, kobic_in* i, kobic_out* o, int l) {
+                                                   return kobic_encode_stream(e, i, o, l);
+                                               },
+                                               dst, capacity, src, size, written);
 }
