@@ -20,9 +20,10 @@ inline bool dense_path_available() { return dense_path_runs_here; }
 // byte j equals byte j + 1), if the block has at least `min_packets` packets and
 // every aligned 32 bytes of it hold the first byte of one. Then no packet is
 // longer than 63 bytes, none comes near the 127 limit, and the packets are
-// exactly the stretches of equal bytes and the literals between them. Returns the number of packet bytes written to `out`,
-// which has the room packetise_block asks for, or 0 (with `out` untouched) when
-// the block is not one of these. Only to be called when dense_path_available().
+// exactly the stretches of equal bytes and the literals between them. Returns
+// the number of packet bytes written to `out`, which has the room
+// packetise_block asks for, or 0 (with `out` untouched) when the block is not
+// one of these. Only to be called when dense_path_available().
 std::size_t packetise_dense_block(const std::uint8_t* block, const std::uint64_t* pairs, std::size_t min_packets,
                                   std::uint8_t* out);
 

@@ -9,7 +9,8 @@
 namespace kobic {
 
 enum class BlockPath {
-    chosen,   // as packetise_block: the dense path for full blocks with many short packets
+    chosen,   // as packetise_block: the dense path for full blocks that pass a first test of 16 bytes
+              // (encoder/packetise.cpp) and then hold 96 packets or more
     general,  // never the dense path
     dense,    // the dense path for every block it can encode, however few its packets
 };
@@ -19,7 +20,9 @@ enum class BlockPath {
 std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t* out, BlockPath path);
 
 // Whether packetise_block_by(block, out, BlockPath::dense) takes the dense path:
-// a full block with no packet longer than 63 bytes, on a processor that runs it.
+// a full block every aligned 32 bytes of which hold the first byte of a packet
+// (so that no packet is longer than 63 bytes, though not every block without
+// one passes), on a processor that runs it.
 bool dense_path_takes(std::span<const std::uint8_t> block);
 
 }  // namespace kobic
