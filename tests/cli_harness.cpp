@@ -101,6 +101,13 @@ CliResult run_command(const std::string& folder, const std::string& command, con
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     const Bytes err = read_file(io + "/stderr");
     result.stderr_text.assign(err.begin(), err.end());
+    // qemu-user reports, on the program's standard error, a signal whose
+    // default action dumps core: the emulator's words, not the program's.
+    if (KOBIC_EMULATOR[0] != 0) {
+        const std::string emulator_line = "qemu: uncaught target signal ";
+        for (std::size_t at; (at = result.stderr_text.find(emulator_line)) != std::string::npos;)
+            result.stderr_text.erase(at, result.stderr_text.find('\n', at) - at + 1);
+    }
     result.stdout_bytes = read_file(io + "/stdout");
     remove_folder(io);
     if (result.timed_out) {

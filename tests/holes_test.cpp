@@ -82,7 +82,7 @@ ModelFile feed(const HolesCase& c, const std::vector<std::size_t>& cuts)
             if (run.zeros) {
                 add_zeros(holes, run.length);
             } else {
-                const std::uint64_t offset = output_length(holes);
+                const auto offset = static_cast<std::size_t>(output_length(holes));
                 file.content.resize(offset + run.length, 0);
                 file.written.resize(offset + run.length, false);
                 for (std::size_t k = 0; k < run.length; ++k) {
@@ -95,7 +95,7 @@ ModelFile feed(const HolesCase& c, const std::vector<std::size_t>& cuts)
         }
         from = to;
     }
-    file.content.resize(output_length(holes), 0);
+    file.content.resize(static_cast<std::size_t>(output_length(holes)), 0);
     file.written.resize(file.content.size(), false);
     return file;
 }
@@ -104,9 +104,10 @@ void check(const HolesCase& c, const std::vector<std::size_t>& cuts, const std::
 {
     const ModelFile file = feed(c, cuts);
     ASSERT_TRUE(file.content == c.bytes) << how;
-    for (std::size_t b = 0; b * c.block < c.bytes.size(); ++b) {
-        const std::size_t begin = b * c.block;
-        const std::size_t end = std::min<std::size_t>(begin + c.block, c.bytes.size());
+    const auto block = static_cast<std::size_t>(c.block);
+    for (std::size_t b = 0; b * block < c.bytes.size(); ++b) {
+        const std::size_t begin = b * block;
+        const std::size_t end = std::min<std::size_t>(begin + block, c.bytes.size());
         bool zeros = true, written = false;
         for (std::size_t i = begin; i < end; ++i) {
             zeros = zeros && c.bytes[i] == 0;

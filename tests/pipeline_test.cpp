@@ -75,15 +75,18 @@ void pause_a_little(std::mt19937& rng)
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 60));
 }
 
+// Jobs index the vectors below.
+std::size_t at(std::uint64_t job) { return static_cast<std::size_t>(job); }
+
 // A job that has been through every stage. One with nothing left for a last,
 // streamed stage passes it with no step at all.
 bool finished(const World& w, std::uint64_t job)
 {
     const std::size_t last = w.c.stages.size() - 1;
-    if (w.stages_done[job] == last + 1)
+    if (w.stages_done[at(job)] == last + 1)
         return true;
-    return w.c.stages[last] == StageKind::streamed && w.stages_done[job] == last &&
-           w.consumed[job] == w.installments[job];
+    return w.c.stages[last] == StageKind::streamed && w.stages_done[at(job)] == last &&
+           w.consumed[at(job)] == w.installments[at(job)];
 }
 
 void check_step(World& w, const Step& s)
@@ -99,18 +102,18 @@ void check_step(World& w, const Step& s)
         w.fault(job + " finds another job's slot");
     }
     if (w.c.stages[s.stage] == StageKind::streamed) {
-        if (w.stages_done[s.job] + 1 < s.stage)
+        if (w.stages_done[at(s.job)] + 1 < s.stage)
             w.fault(job + " streamed before the stage before began");
         for (std::uint64_t k = 0; k < s.job; ++k) {
-            if (w.consumed[k] != w.installments[k] || w.stages_done[k] < s.stage)
+            if (w.consumed[at(k)] != w.installments[at(k)] || w.stages_done[at(k)] < s.stage)
                 w.fault(job + " streamed before job " + std::to_string(k) + " was done");
         }
-        if (s.first != w.consumed[s.job] || s.end > w.installments[s.job] || s.end > s.first + 1)
+        if (s.first != w.consumed[at(s.job)] || s.end > w.installments[at(s.job)] || s.end > s.first + 1)
             w.fault("installments out of order for " + job);
-        w.consumed[s.job] = s.end;
+        w.consumed[at(s.job)] = s.end;
         return;
     }
-    if (w.stages_done[s.job] != s.stage)
+    if (w.stages_done[at(s.job)] != s.stage)
         w.fault(job + " at stage " + std::to_string(s.stage) + " out of order");
     if (w.c.stages[s.stage] == StageKind::serial && w.serial_next[s.stage] != s.job)
         w.fault("serial stage " + std::to_string(s.stage) + " took " + job + " before job " +
@@ -133,7 +136,7 @@ void take(World& w, std::size_t thread, const Step& s, std::mt19937& rng)
         for (std::uint64_t i = 0; i < s.job % 4; ++i) {
             {
                 std::lock_guard<std::mutex> guard(w.lock);
-                ++w.installments[s.job];
+                ++w.installments[at(s.job)];
             }
             hand_over(w.pipeline, s);
             if (i >= 1)
@@ -150,7 +153,7 @@ void take(World& w, std::size_t thread, const Step& s, std::mt19937& rng)
         return;
     if (w.c.stages[s.stage] == StageKind::serial)
         ++w.serial_next[s.stage];
-    w.stages_done[s.job] = s.stage + 1;
+    w.stages_done[at(s.job)] = s.stage + 1;
 }
 
 class PipelineTest : public testing::TestWithParam<PipelineCase> {};
