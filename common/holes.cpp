@@ -32,13 +32,13 @@ SparseRun next_sparse_run(const Holes& holes, std::span<const std::uint8_t> byte
     std::size_t i = at;
     while (i < n) {
         const std::uint64_t to_boundary = holes.block - (start + i) % holes.block;
-        const std::size_t piece = to_boundary < n - i ? static_cast<std::size_t>(to_boundary) : n - i;
-        const bool piece_zeros = all_zero(bytes.data() + i, piece);
+        const std::size_t slice = to_boundary < n - i ? static_cast<std::size_t>(to_boundary) : n - i;
+        const bool slice_zeros = all_zero(bytes.data() + i, slice);
         if (i == at)
-            zeros = piece_zeros;
-        else if (piece_zeros != zeros)
+            zeros = slice_zeros;
+        else if (slice_zeros != zeros)
             break;
-        i += piece;
+        i += slice;
     }
     return {i - at, zeros};
 }

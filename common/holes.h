@@ -1,11 +1,11 @@
 // Where an output that keeps holes stands, and how bytes are cut for it.
 //
-// Bytes are looked at in pieces that end on the file system's block
-// boundaries. A piece of zeros, whole block or not, is not written: it joins
+// Bytes are looked at in slices that end on the file system's block
+// boundaries. A slice of zeros, whole block or not, is not written: it joins
 // the zeros pending after the data, which the next data seeks over and which
 // the file gets as the end of its length at the finish. So a block that only
 // ever gets zeros, however the calls cut them, is never written and stays a
-// hole; and a run of data pieces goes out with one write.
+// hole; and a run of data slices goes out with one write.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,7 @@ struct SparseRun {
 };
 
 // The longest run of `bytes` from `at` (less than its size) that is all zero
-// pieces or all data pieces, bytes[at] lying at the file offset
+// slices or all data slices, bytes[at] lying at the file offset
 // holes.data_end + holes.pending_zeros.
 SparseRun next_sparse_run(const Holes& holes, std::span<const std::uint8_t> bytes, std::size_t at);
 

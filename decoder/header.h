@@ -19,7 +19,8 @@ HeaderCheck check_header(std::span<const std::uint8_t> header);
 
 // Whether the first bytes of a stream, however few, agree with the magic as
 // far as they go (bit 7 aside): false as soon as one of them differs, so that a
-// reader of a stream in pieces can refuse it before its fifth byte comes.
+// reader handed a stream a few bytes at a time can refuse it before its fifth
+// byte comes.
 bool agrees_with_magic(std::span<const std::uint8_t> start);
 
 // The version text (at most 3 characters, bit 7 cleared, ended early by a NUL)

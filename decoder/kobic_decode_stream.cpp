@@ -1,7 +1,7 @@
 // The library's streaming decoder, the bytes unkobic writes. With room in the
 // caller's output, the packets are expanded straight into it and rows of zero
 // blocks taken as a count, as unkobic's expanders do (decoder/decode_workers.cpp).
-// expand needs kExpandMinOutput bytes of room to store its wide pieces; with
+// expand needs kExpandMinOutput bytes of room for its wide stores; with
 // less, it expands into a small buffer 127 bytes larger than the room, which
 // it stops filling once the room's worth is there: what of its last packet
 // does not fit in the room (127 bytes at most) is owed in the state.

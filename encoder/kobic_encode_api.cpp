@@ -12,7 +12,7 @@
 namespace kobic {
 namespace {
 
-// Room for one block's packets, written in pieces that overrun them.
+// Room for one block's packets, written with stores that overrun them.
 constexpr std::size_t kBlockRoom = kMaxPackedBlock + kPacketiseSlack;
 
 struct EncoderState {

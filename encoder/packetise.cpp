@@ -74,8 +74,8 @@ void copy16(std::uint8_t* to, const std::uint8_t* from)
 #endif
 }
 
-// Appends a literal packet of block[from, from + count), copied in 16-byte
-// pieces. A short literal may overrun the packet by up to 15 bytes (the
+// Appends a literal packet of block[from, from + count), copied with 16-byte
+// stores. A short literal may overrun the packet by up to 15 bytes (the
 // output's slack) when the block has the bytes to read; nothing is read past it.
 std::uint8_t* put_literal(std::uint8_t* out, const std::uint8_t* block, std::size_t from, std::size_t count,
                           std::size_t n)
@@ -85,7 +85,7 @@ std::uint8_t* put_literal(std::uint8_t* out, const std::uint8_t* block, std::siz
     if (count >= 16) {
         for (std::size_t k = 0; k + 16 < count; k += 16)
             copy16(out + k, src + k);
-        copy16(out + count - 16, src + count - 16);  // the last piece, flush with the end
+        copy16(out + count - 16, src + count - 16);  // the last store, flush with the end
     } else if (from + 16 <= n) {
         copy16(out, src);
     } else {
@@ -226,7 +226,7 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
             o[0] = static_cast<std::uint8_t>(literal);
             copy16(o + 1, b + s);
             copy16(o + 17, b + s + 16);
-            if (literal > 32) {  // the rest, the last piece flush with the literal's end
+            if (literal > 32) {  // the rest, the last store flush with the literal's end
                 for (std::size_t k = 32; k + 16 < literal; k += 16)
                     copy16(o + 1 + k, b + s + k);
                 copy16(o + 1 + literal - 16, b + s + literal - 16);

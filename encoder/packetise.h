@@ -7,7 +7,7 @@
 
 namespace kobic {
 
-// Packets are copied in wide pieces that may overrun their end: the output holds
+// Packets are copied with wide stores that may overrun their end: the output holds
 // this many bytes more than the packets need. What lies there afterwards is junk.
 inline constexpr std::size_t kPacketiseSlack = 48;
 
