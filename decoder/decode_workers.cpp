@@ -3,7 +3,6 @@
 #include "common/cores.h"
 #include "decoder/walk_packets.h"
 
-
 namespace kobic {
 namespace {
 
@@ -47,7 +46,7 @@ void expand_piece(Decoder& d, std::size_t e, const Step& step)
         part = next_free_part(d, e, part);
     std::uint64_t handed = 0;
     std::size_t at = 0;
-    while (!fill_part(d.buffers->expander[e].part[part], input, at, state, d.output->keeps_holes)) {
+    while (!fill_part(d.buffers->expander[e].part[part], input, at, state, d.zero_rows_as_counts)) {
         hand(d, e, step, part, handed++);
         part = next_free_part(d, e, part);
     }
@@ -100,7 +99,7 @@ ExpandState decode_alone(Decoder& d)
             return state;
         empty_part(part);
         std::size_t at = 0;
-        while (!fill_part(part, std::span(slot.piece, slot.length), at, state, d.output->keeps_holes)) {
+        while (!fill_part(part, std::span(slot.piece, slot.length), at, state, d.zero_rows_as_counts)) {
             write_part(*d.output, part);
             empty_part(part);
         }
@@ -127,6 +126,7 @@ ExpandState decode_pieces(Decoder& d, DecodeBuffers& buffers, Input& input, Outp
     d.buffers = &buffers;
     d.input = &input;
     d.output = &output;
+    d.zero_rows_as_counts = output.keeps_holes;
     if (!threaded)
         return decode_alone(d);
     d.expanders = expanders < 1 ? 1 : expanders < kMaxExpanders ? expanders : kMaxExpanders;

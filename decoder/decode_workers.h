@@ -75,6 +75,9 @@ struct Decoder {
     Output* output = nullptr;
     std::size_t expanders = 1;
     bool walked = false;       // more than one expander: the pieces are walked first
+    // Whether the output kept holes when decoding began; the writer may give
+    // them up later (common/output_writes.cpp), and writes the zeros then.
+    bool zero_rows_as_counts = false;
     ExpandState walk_state;    // after the last piece walked
     ExpandState lone_state;    // a lone expander's, after its last piece
     PartInFlight in_flight[kMaxExpanders][kPartsEach];
