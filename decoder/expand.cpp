@@ -36,7 +36,7 @@ ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
 
     // Whole packets. A packet never writes more than 127 bytes, so with 128 free
     // every packet can be stored in whole 16-byte stores, overrunning its end.
-    if (!state.run_pending && state.literal_left == 0) {
+    if (between_packets(state)) {
         // Far from the stream's end, by the fast loops; then one packet at a time.
         if (end - p > static_cast<std::ptrdiff_t>(kPacketReach))
             zero_block = expand_far_from_ends(p, end - kPacketReach, o, out_end, in.data());

@@ -39,7 +39,7 @@ kobic_result kobic_decoded_size(const void* src, std::size_t size, std::uint64_t
         kobic::measure_packets(stream.subspan(size < kobic::kHeaderLength ? size : kobic::kHeaderLength), state);
     if (decoded_size != nullptr)
         *decoded_size = bytes;
-    return state.literal_left > 0 || state.run_pending ? KOBIC_CUT : KOBIC_OK;
+    return between_packets(state) ? KOBIC_OK : KOBIC_CUT;
 }
 
 kobic_result kobic_stream_version(const void* src, std::size_t size, double* version)

@@ -102,7 +102,7 @@ kobic_result decode(DecoderState& s, kobic_in& in, kobic_out& out, bool last)
             in.pos += expand_with_little_room(s, input, out);
             continue;
         }
-        if (s.expand.literal_left == 0 && !s.expand.run_pending && starts_with_zero_block(input)) {
+        if (between_packets(s.expand) && starts_with_zero_block(input)) {
             const std::size_t blocks = count_zero_blocks(input);
             const std::size_t fit = room / kBlockSize;
             const std::size_t n = blocks < fit ? blocks : fit;
@@ -119,7 +119,7 @@ kobic_result decode(DecoderState& s, kobic_in& in, kobic_out& out, bool last)
     }
     if (!last)
         return KOBIC_OK;
-    if (s.expand.literal_left > 0 || s.expand.run_pending)
+    if (!between_packets(s.expand))
         return KOBIC_CUT;
     s.ended = 1;
     return KOBIC_OK;

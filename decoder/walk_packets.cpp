@@ -71,7 +71,7 @@ inline void walk(std::span<const std::uint8_t> in, ExpandState& state, Tally& ta
     p += left;
     tally.add(left);
     state.literal_left = static_cast<std::uint8_t>(state.literal_left - left);
-    if (state.run_pending || state.literal_left > 0)
+    if (!between_packets(state))
         return;
     // A run moves on by a constant 2, taken as a branch: where it is
     // predicted, the next control byte's address waits for no load. (Taking a
