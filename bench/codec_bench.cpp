@@ -2,11 +2,11 @@
 // memcpy of the same bytes, which is the ceiling; and libkobic's streaming calls beside
 // the internal paths they wrap.
 #include "bench/inputs.h"
-#include "decoder/expand.h"
-#include "decoder/walk_packets.h"
-#include "decoder/zero_blocks.h"
-#include "encoder/packetise.h"
-#include "encoder/packetise_path.h"
+#include "codec/decoder/expand.h"
+#include "codec/decoder/walk_packets.h"
+#include "codec/decoder/zero_blocks.h"
+#include "codec/encoder/packetise.h"
+#include "codec/encoder/packetise_path.h"
 
 #include <kobic.h>
 

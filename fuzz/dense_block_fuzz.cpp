@@ -7,9 +7,9 @@
 // bytes, a length (1 to 128, so that packets at and past the 127 limit come up)
 // and a first value, runs and literals (ascending bytes) in turn. Bits 1 to 3 all
 // set: the block is cut short by 1 to 16 bytes (bits 4 to 7), as a last block is.
-#include "common/stream_format.h"
-#include "encoder/packetise.h"
-#include "encoder/packetise_path.h"
+#include "codec/encoder/packetise.h"
+#include "codec/encoder/packetise_path.h"
+#include "codec/stream_format.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/reference_packetiser.h"
 

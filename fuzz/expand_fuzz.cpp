@@ -3,11 +3,11 @@
 // pass. The bytes must be those of the plain expander, and never more than the
 // format allows; following the packets piece by piece without expanding them
 // must leave them standing where the expander left them.
-#include "common/stream_format.h"
-#include "decoder/expand.h"
-#include "decoder/header.h"
-#include "decoder/walk_packets.h"
-#include "decoder/zero_blocks.h"
+#include "codec/decoder/expand.h"
+#include "codec/decoder/header.h"
+#include "codec/decoder/walk_packets.h"
+#include "codec/decoder/zero_blocks.h"
+#include "codec/stream_format.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/reference_expander.h"
 

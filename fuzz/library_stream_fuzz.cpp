@@ -4,8 +4,8 @@
 // decoded as a stream's packets itself (against the plain expander), and as a
 // whole stream. Each output piece is a buffer of its own exact size, so that
 // the sanitizers see any byte stored past the room.
-#include "common/stream_format.h"
-#include "encoder/packetise.h"
+#include "codec/encoder/packetise.h"
+#include "codec/stream_format.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/reference_expander.h"
 

@@ -1,8 +1,8 @@
 // Any block of up to 512 bytes: the shipped packetiser gives exactly the packets
 // of the plain transcription of the block rules, by each of its paths.
-#include "common/stream_format.h"
-#include "encoder/packetise.h"
-#include "encoder/packetise_path.h"
+#include "codec/encoder/packetise.h"
+#include "codec/encoder/packetise_path.h"
+#include "codec/stream_format.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/reference_packetiser.h"
 

@@ -1,8 +1,8 @@
 // Any input, packetised block by block and expanded, comes back unchanged, in
 // no more room than the size bound.
-#include "common/stream_format.h"
-#include "decoder/expand.h"
-#include "encoder/packetise.h"
+#include "codec/decoder/expand.h"
+#include "codec/encoder/packetise.h"
+#include "codec/stream_format.h"
 #include "fuzz/fuzz_check.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "tests/cli_harness.h"
 
-#include "common/stream_format.h"
+#include "codec/stream_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "decoder/expand.h"
+#include "codec/decoder/expand.h"
 
 #include "tests/reference_expander.h"
 #include "tests/test_bytes.h"

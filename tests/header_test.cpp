@@ -1,6 +1,6 @@
-#include "decoder/header.h"
+#include "codec/decoder/header.h"
 
-#include "common/stream_format.h"
+#include "codec/stream_format.h"
 #include "tests/test_bytes.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // bytes arrive in, the file reads back the same, a file system block that only
 // ever gets zeros is never written, and data goes out in runs as long as the
 // calls allow.
-#include "common/holes.h"
+#include "frame/holes.h"
 #include "tests/test_bytes.h"
 #include "tests/test_names.h"
 

@@ -1,8 +1,8 @@
 // kobic_workers N [input [output]]: kobic with N workers (1 to 4) whatever the
 // cores, so that the ways three and four workers hand chunks to each other are
 // tested on a machine with fewer cores too.
-#include "encoder/encode_workers.h"
-#include "encoder/kobic_run.h"
+#include "programs/kobic/encode_workers.h"
+#include "programs/kobic/kobic_run.h"
 
 #include <cstdio>
 #include <cstdlib>

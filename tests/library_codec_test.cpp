@@ -3,9 +3,9 @@
 // reference packetiser gives too; kobic_decode, kobic_decoded_size and the
 // streaming decoder give what the reference expander makes of any bytes as
 // packets, cut or not.
-#include "common/stream_format.h"
-#include "decoder/walk_packets.h"
-#include "encoder/packetise.h"
+#include "codec/decoder/walk_packets.h"
+#include "codec/encoder/packetise.h"
+#include "codec/stream_format.h"
 #include "tests/reference_expander.h"
 #include "tests/reference_packetiser.h"
 #include "tests/test_bytes.h"

@@ -1,7 +1,7 @@
-#include "encoder/packetise.h"
+#include "codec/encoder/packetise.h"
 
-#include "encoder/packetise_dense.h"
-#include "encoder/packetise_path.h"
+#include "codec/encoder/packetise_dense.h"
+#include "codec/encoder/packetise_path.h"
 #include "tests/reference_packetiser.h"
 #include "tests/test_bytes.h"
 

@@ -4,7 +4,7 @@
 // once, a streamed stage gets each job's installments in order, once each,
 // and every job comes out, with one thread or several, and with threads that
 // serve some stages only.
-#include "common/pipeline.h"
+#include "frame/pipeline.h"
 #include "tests/test_names.h"
 
 #include <gtest/gtest.h>

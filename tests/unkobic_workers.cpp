@@ -2,8 +2,8 @@
 // threads and N expanders (1 to 3) whatever the cores, so that the ways two
 // and three expanders hand pieces to each other are tested on a machine with
 // fewer cores too.
-#include "decoder/decode_workers.h"
-#include "decoder/unkobic_run.h"
+#include "programs/unkobic/decode_workers.h"
+#include "programs/unkobic/unkobic_run.h"
 
 #include <cstdio>
 #include <cstdlib>

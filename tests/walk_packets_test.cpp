@@ -1,6 +1,6 @@
-#include "decoder/walk_packets.h"
+#include "codec/decoder/walk_packets.h"
 
-#include "decoder/expand.h"
+#include "codec/decoder/expand.h"
 #include "tests/reference_packetiser.h"
 #include "tests/test_bytes.h"
 

@@ -1,6 +1,6 @@
-#include "decoder/zero_blocks.h"
+#include "codec/decoder/zero_blocks.h"
 
-#include "decoder/expand.h"
+#include "codec/decoder/expand.h"
 
 #include "tests/reference_expander.h"
 #include "tests/reference_packetiser.h"

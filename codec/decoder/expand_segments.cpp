@@ -1,0 +1,204 @@
+// The stream is expanded a segment at a time, each by one of three loops, chosen
+// from what the segment before held. The decision is taken where a loop ends
+// anyway, so that it costs nothing per packet; and a segment is never longer
+// than the output has room for, so that no packet checks the output's end.
+// (What each choice gained is measured in docs/performance.md.)
+//
+//  * Where packets are long (text, binaries), literals are stored with four
+//    16-byte stores before the first branch on their length, which covers most
+//    of them without a branch that the data decides, and runs with one.
+//  * Where packets are short (3 stream bytes or fewer on average), one 16-byte
+//    store for a literal and one 8-byte store for a run, then a branch that is
+//    nearly always not taken.
+//  * Where, on top of that, nearly every literal is a single byte (a byte
+//    between runs: the worst case x y y, tables of small numbers), a literal of
+//    one byte takes a branch of its own, which moves on by a constant 2. Where
+//    that branch is predicted, the next control byte's address waits for no
+//    load: the chain from one control byte to the next, which bounds the other
+//    loops there, is broken. Where single bytes and other lengths are mixed at
+//    random the branch is mispredicted, hence the condition.
+#include "codec/decoder/expand_segments.h"
+
+#include "codec/decoder/expand_state.h"
+#include "codec/decoder/expand_stores.h"
+#include "codec/decoder/zero_blocks.h"
+#include "codec/stream_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kobic {
+namespace {
+
+// Stream bytes per segment, at most.
+constexpr std::size_t kSegment = 4096;
+
+// Every packet of a segment but the last lies within the segment, and writes at
+// most 63.5 bytes per stream byte (a run of 127 in 2 bytes); the last writes at
+// most 128 bytes from where it starts, its last store included. So a segment of a
+// stream bytes writes less than this, and with that much room the loops need
+// not look at the output's end.
+constexpr std::size_t output_room(std::size_t a) { return 64 * (a + 1) + 128; }
+
+enum class Loop { long_packets, short_packets, single_literals };
+
+// What one segment held, as far as its loop counts it.
+struct SegmentCounts {
+    bool zero_block = false;  // the loop stopped before a block of zeros
+    std::size_t runs = 0;
+    std::size_t single_literals = 0;  // literals of one byte, told apart where packets are short
+    std::size_t other_literals = 0;
+    std::size_t other_literal_bytes = 0;  // their stream bytes, counted where single literals are
+};
+
+Loop next_loop(Loop loop, std::size_t stream_bytes, const SegmentCounts& held)
+{
+    std::size_t packets = held.runs + held.single_literals + held.other_literals;
+    bool single_literals = held.single_literals * 8 >= (held.single_literals + held.other_literals) * 7;
+    if (loop == Loop::single_literals) {
+        // Counted there: only the other literals, off the loop's hot path. The
+        // rest of the segment is packets of 2 bytes, runs and single bytes, of
+        // which some half are single bytes, as runs and literals take turns.
+        const std::size_t two_byte_packets = (stream_bytes - held.other_literal_bytes) / 2;
+        packets = two_byte_packets + held.other_literals;
+        single_literals = held.other_literals * 16 <= two_byte_packets;
+    }
+    if (stream_bytes > 3 * packets)
+        return Loop::long_packets;
+    return single_literals ? Loop::single_literals : Loop::short_packets;
+}
+
+// Blocks of zeros (codec/decoder/zero_blocks.h) are looked for by the loop for long
+// packets at every run of 127, and at the start of every segment: in the loops
+// for short packets a test per run costs too much on the worst case. So that a
+// segment that starts inside a row of them ends where the next one begins, the
+// start is checked for the last packets of one.
+std::size_t to_next_zero_block(const std::uint8_t* p)
+{
+    for (std::size_t k = 2; k < kZeroBlockPacketsLength; k += 2) {
+        if (std::memcmp(p, kZeroBlockPackets.data() + kZeroBlockPacketsLength - k, k) == 0 && at_zero_block(p + k))
+            return k;
+    }
+    return kSegment;
+}
+
+// The loops work on copies of the pointers, which the compiler cannot take the
+// stores to change, and hand them back at the end.
+SegmentCounts expand_long_packets(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output,
+                                  const std::uint8_t* exempt)
+{
+    const std::uint8_t* p = stream;
+    std::uint8_t* o = output;
+    SegmentCounts held;
+    while (p < stop) {
+        const std::uint8_t control = *p;
+        const std::size_t n = control & kCountMask;
+        if (control & kRunFlag) {
+            if (control == (kRunFlag | kMaxCount) && p != exempt && at_zero_block(p)) {
+                held.zero_block = true;
+                break;
+            }
+            fill16(o, p[1], n);
+            p += 2;
+            ++held.runs;
+        } else {
+            copy16(o, p + 1, n);
+            p += 1 + n;
+            ++held.other_literals;
+        }
+        o += n;
+    }
+    stream = p;
+    output = o;
+    return held;
+}
+
+SegmentCounts expand_short_packets(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output)
+{
+    const std::uint8_t* p = stream;
+    std::uint8_t* o = output;
+    SegmentCounts held;
+    while (p < stop) {
+        const std::uint8_t control = *p;
+        const std::size_t n = control & kCountMask;
+        if (control & kRunFlag) {
+            fill8_first(o, p[1], n);
+            p += 2;
+            ++held.runs;
+        } else {
+            copy16_one_first(o, p + 1, n);
+            p += 1 + n;
+            held.single_literals += n == 1;
+            held.other_literals += n != 1;
+        }
+        o += n;
+    }
+    stream = p;
+    output = o;
+    return held;
+}
+
+SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output)
+{
+    const std::uint8_t* p = stream;
+    std::uint8_t* o = output;
+    SegmentCounts held;
+    while (p < stop) {
+        const std::uint8_t control = *p;
+        const std::size_t n = control & kCountMask;
+        if (control & kRunFlag) {
+            fill8_first(o, p[1], n);
+            p += 2;
+            o += n;
+        } else if (control == 1) {
+            *o++ = p[1];
+            p += 2;
+        } else {
+            copy16_one_first(o, p + 1, n);
+            p += 1 + n;
+            o += n;
+            ++held.other_literals;
+            held.other_literal_bytes += 1 + n;
+        }
+    }
+    stream = p;
+    output = o;
+    return held;
+}
+
+}  // namespace
+
+bool expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std::uint8_t*& o,
+                          const std::uint8_t* out_end, const std::uint8_t* exempt)
+{
+    Loop loop = Loop::long_packets;
+    while (p < stop) {
+        // As many stream bytes as the output has room for, up to a segment.
+        const std::size_t room = static_cast<std::size_t>(out_end - o);
+        if (room < output_room(1))
+            break;
+        if (p != exempt && at_zero_block(p))
+            return true;
+        const std::size_t length = std::min({kSegment, static_cast<std::size_t>(stop - p), (room - output_room(0)) / 64,
+                                             to_next_zero_block(p)});
+        const std::uint8_t* const segment = p;
+        SegmentCounts held;
+        switch (loop) {
+        case Loop::long_packets:
+            held = expand_long_packets(p, segment + length, o, exempt);
+            break;
+        case Loop::short_packets:
+            held = expand_short_packets(p, segment + length, o);
+            break;
+        case Loop::single_literals:
+            held = expand_single_literals(p, segment + length, o);
+            break;
+        }
+        if (held.zero_block)
+            return true;
+        loop = next_loop(loop, static_cast<std::size_t>(p - segment), held);
+    }
+    return false;
+}
+
+}  // namespace kobic

@@ -1,0 +1,172 @@
+#include "frame/output_file.h"
+
+#include "frame/descriptors.h"
+#include "frame/fail.h"
+#include "frame/large_file.h"
+#include "frame/temporary_name.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kobic {
+namespace {
+
+constexpr const char* kSameFile = "input and output are the same file\n";
+
+// A check that cannot be made fails the run: it never passes.
+void stat_or_fail(int fd, struct stat& st, const char* name)
+{
+    if (fstat(fd, &st) != 0)
+        fail("can't create %s\n", name);
+}
+
+bool same_regular_file(const struct stat& a, const struct stat& b)
+{
+    return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when the name itself is the open file, not a symbolic link to it.
+bool name_is_file(const char* name, const struct stat& file)
+{
+    struct stat named;
+    return lstat(name, &named) == 0 && S_ISREG(named.st_mode) && named.st_ino == file.st_ino &&
+           named.st_dev == file.st_dev;
+}
+
+// Called holding the output.
+void clean_up_on_failure(Output& output, const Cleanup& cleanup)
+{
+    output.cleaned_up = true;
+    output.cleanup = cleanup;
+    set_cleanup(cleanup);
+}
+
+void keep_holes(Output& output, const struct stat& st)
+{
+    output.keeps_holes = true;
+    if (st.st_blksize >= 512 && st.st_blksize <= (1 << 20))
+        output.holes.block = static_cast<std::uint64_t>(st.st_blksize);
+}
+
+// Standard output redirected to a regular file keeps holes where no old byte
+// could show through one: the file was opened without O_APPEND and ends where
+// the output starts, as after a shell's >. Anywhere else (>>, 1<> over old
+// bytes) every zero is written. It is never cleaned up.
+void keep_holes_where_nothing_is(Output& output, const struct stat& st)
+{
+    const int flags = fcntl(output.fd, F_GETFL);
+    const off_t at = lseek(output.fd, 0, SEEK_CUR);
+    if (flags < 0 || (flags & O_APPEND) != 0 || at < 0 || st.st_size > at)
+        return;
+    keep_holes(output, st);
+    output.holes.data_end = static_cast<std::uint64_t>(at);
+}
+
+// A new name: a temporary beside it until the finish. Created holding the
+// output, so that no signal comes between creating it and knowing to remove it.
+void create_new(Output& output, const CommandLine& line)
+{
+    hold_output();
+    output.fd = create_temporary(line.output, line.program, output.temporary);
+    if (output.fd < 0) {
+        release_output();
+        fail("can't create %s\n", line.output);
+    }
+    clean_up_on_failure(output, {output.fd, nullptr, output.temporary});
+    release_output();
+    struct stat st;
+    stat_or_fail(output.fd, st, line.output);
+    keep_holes(output, st);
+}
+
+// An existing name, written in place. Opened without O_TRUNC, and without
+// holding the output, since opening a FIFO waits for its reader: the file may
+// be the input, which must survive, and nothing is changed until the checks
+// have been made.
+void open_existing(Output& output, const CommandLine& line, const Input& input, const Placeholders& placeholders)
+{
+    bool created = false;
+    output.fd = open(line.output, O_WRONLY | O_CLOEXEC);
+    if (output.fd < 0 && errno == ENOENT) {
+        // A symbolic link to nothing: its file is made, as a shell's > makes it.
+        output.fd = open(line.output, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        created = output.fd >= 0;
+    }
+    if (output.fd < 0 || is_placeholder(placeholders, output.fd))
+        fail("can't create %s\n", line.output);
+    struct stat in, st;
+    stat_or_fail(input.fd, in, line.output);
+    stat_or_fail(output.fd, st, line.output);
+    if (same_regular_file(in, st))
+        fail(kSameFile);
+    if (!S_ISREG(st.st_mode)) {
+        enlarge_pipe(output.fd);
+        return;
+    }
+    // A file that is empty already is not truncated: truncating it anyway can
+    // make some file systems flush it at close. It is emptied, not removed,
+    // after a failure.
+    const bool truncated = st.st_size != 0;
+    hold_output();
+    if (truncated && ftruncate(output.fd, 0) != 0) {
+        release_output();
+        fail("can't create %s\n", line.output);
+    }
+    const bool own_name = (created || truncated) && name_is_file(line.output, st);
+    clean_up_on_failure(output, {output.fd, line.output, own_name ? line.output : nullptr});
+    release_output();
+    keep_holes(output, st);
+}
+
+}  // namespace
+
+Output create_output(const CommandLine& line, const Input& input, const Placeholders& placeholders)
+{
+    Output output;
+    if (line.output == nullptr) {
+        struct stat in, st;
+        if (fstat(input.fd, &in) != 0 || fstat(output.fd, &st) != 0)
+            fail("can't write %s\n", output.name);
+        if (same_regular_file(in, st))
+            fail(kSameFile);
+        if (S_ISREG(st.st_mode))
+            keep_holes_where_nothing_is(output, st);
+        else
+            enlarge_pipe(output.fd);
+        return output;
+    }
+    output.name = line.output;
+    struct stat named;
+    if (lstat(line.output, &named) == 0)
+        open_existing(output, line, input, placeholders);
+    else if (errno == ENOENT)
+        create_new(output, line);
+    else
+        fail("can't create %s\n", line.output);
+    return output;
+}
+
+void finish_output(Output& output)
+{
+    give_output_its_length(output);
+    const int closed = close(output.fd);
+    if (output.cleaned_up) {
+        // From here on a failure empties the file by name, or removes the
+        // temporary, which no other name holds.
+        output.cleanup.fd = -1;
+        if (output.temporary[0] != 0)
+            output.cleanup.empty_name = nullptr;
+        hold_output();
+        set_cleanup(output.cleanup);
+        release_output();
+    }
+    if (closed != 0 && errno != EINTR)
+        fail("can't write %s\n", output.name);
+    if (output.temporary[0] != 0 && !rename_without_replacing(output.temporary, output.name))
+        fail("can't create %s\n", output.name);
+}
+
+}  // namespace kobic

@@ -1,0 +1,11 @@
+// kobic [input [output]]: writes the KOBIC stream of the input. kobic -d decodes
+// standard input instead, as unkobic does.
+#include "programs/programs.h"
+
+int main(int argc, char** argv)
+{
+    const kobic::CommandLine line = kobic::read_command_line(argc, argv);
+    if (line.decode)
+        kobic::run_unkobic_program(line);
+    kobic::run_kobic_program(line);
+}

@@ -1,0 +1,158 @@
+#include "programs/unkobic/decode_workers.h"
+
+#include "codec/decoder/walk_packets.h"
+#include "frame/cores.h"
+
+namespace kobic {
+namespace {
+
+// The stages, with more than one expander; a lone one has no walk.
+enum Stage : std::size_t { kRead, kWalk, kExpand, kWrite };
+
+std::size_t stage_of(const Decoder& d, Stage stage)
+{
+    return d.walked || stage == kRead ? stage : stage - 1;
+}
+
+// The part of expander e after `current`, once it has been written.
+std::size_t next_free_part(Decoder& d, std::size_t e, std::size_t current)
+{
+    const std::size_t next = (current + 1) % kPartsEach;
+    PartInFlight& flight = d.in_flight[e][next];
+    if (flight.in_flight)
+        wait_written(d.pipeline, e, flight.job, flight.installment);
+    flight.in_flight = false;
+    empty_part(d.buffers->expander[e].part[next]);
+    return next;
+}
+
+void hand(Decoder& d, std::size_t e, const Step& step, std::size_t part, std::uint64_t installment)
+{
+    d.buffers->slot[step.slot].installment[installment % kPartsEach] = &d.buffers->expander[e].part[part];
+    d.in_flight[e][part] = {true, step.job, installment};
+    hand_over(d.pipeline, step);
+}
+
+// Expands a piece into the parts of expander e, handing each to the writer as
+// it fills. A lone expander goes on filling its last part with the next
+// piece when that has been read already.
+void expand_piece(Decoder& d, std::size_t e, const Step& step)
+{
+    const DecodeSlot& slot = d.buffers->slot[step.slot];
+    const std::span<const std::uint8_t> input(slot.piece, slot.length);
+    ExpandState state = d.walked ? slot.entry : d.lone_state;
+    std::size_t part = d.open_part[e];
+    if (!d.part_open[e])
+        part = next_free_part(d, e, part);
+    std::uint64_t handed = 0;
+    std::size_t at = 0;
+    while (!fill_part(d.buffers->expander[e].part[part], input, at, state, d.zero_rows_as_counts)) {
+        hand(d, e, step, part, handed++);
+        part = next_free_part(d, e, part);
+    }
+    d.open_part[e] = part;
+    d.part_open[e] = true;
+    if (!d.walked) {
+        d.lone_state = state;
+        if (has_passed(d.pipeline, step.job + 1, kRead))
+            return;
+    }
+    const Part& last = d.buffers->expander[e].part[part];
+    if (last.filled > 0 || last.zero_runs > 0)
+        hand(d, e, step, part, handed);
+    d.part_open[e] = false;
+}
+
+void take_step(void* decoder, std::size_t thread, const Step& step)
+{
+    Decoder& d = *static_cast<Decoder*>(decoder);
+    DecodeSlot& slot = d.buffers->slot[step.slot];
+    switch (d.walked || step.stage == kRead ? step.stage : step.stage + 1) {
+    case kRead:
+        slot.length = read_input(*d.input, slot.piece);
+        if (slot.length == 0)
+            no_more_jobs(d.pipeline, step.job);
+        break;
+    case kWalk:
+        slot.entry = d.walk_state;
+        walk_packets(std::span(slot.piece, slot.length), d.walk_state);
+        break;
+    case kExpand:
+        expand_piece(d, thread, step);
+        break;
+    case kWrite:
+        for (std::uint64_t n = step.first; n < step.end; ++n)
+            write_part(*d.output, *slot.installment[n % kPartsEach]);
+        break;
+    }
+}
+
+// One thread: each piece read, expanded and written in turn.
+ExpandState decode_alone(Decoder& d)
+{
+    ExpandState state;
+    DecodeSlot& slot = d.buffers->slot[0];
+    Part& part = d.buffers->expander[0].part[0];
+    for (;;) {
+        slot.length = read_input(*d.input, slot.piece);
+        if (slot.length == 0)
+            return state;
+        empty_part(part);
+        std::size_t at = 0;
+        while (!fill_part(part, std::span(slot.piece, slot.length), at, state, d.zero_rows_as_counts)) {
+            write_part(*d.output, part);
+            empty_part(part);
+        }
+        write_part(*d.output, part);
+    }
+}
+
+}  // namespace
+
+std::size_t expander_count()
+{
+    // The reader and the writer take a core each.
+    const std::size_t cores = usable_cores();
+    if (cores < 4)
+        return 1;
+    return cores - 2 < kMaxExpanders ? cores - 2 : kMaxExpanders;
+}
+
+bool decode_on_threads() { return usable_cores() > 1; }
+
+ExpandState decode_pieces(Decoder& d, DecodeBuffers& buffers, Input& input, Output& output, std::size_t expanders,
+                          bool threaded)
+{
+    d.buffers = &buffers;
+    d.input = &input;
+    d.output = &output;
+    d.zero_rows_as_counts = output.keeps_holes;
+    if (!threaded)
+        return decode_alone(d);
+    d.expanders = expanders < 1 ? 1 : expanders < kMaxExpanders ? expanders : kMaxExpanders;
+    d.walked = d.expanders > 1;
+    if (d.walked)
+        init_pipeline(d.pipeline, kPieceSlots,
+                      {StageKind::serial, StageKind::serial, StageKind::parallel, StageKind::streamed});
+    else
+        init_pipeline(d.pipeline, kPieceSlots, {StageKind::serial, StageKind::serial, StageKind::streamed});
+    const unsigned expand_stages = d.walked ? 1u << kWalk | 1u << kExpand : 1u << stage_of(d, kExpand);
+    for (std::size_t e = 0; e < d.expanders; ++e)
+        add_pipeline_thread(d.pipeline, expand_stages);
+    add_pipeline_thread(d.pipeline, 1u << stage_of(d, kWrite));
+    const std::size_t reader = add_pipeline_thread(d.pipeline, 1u << kRead);
+
+    set_work(d.pipeline, take_step, &d);
+    // The reader comes last: until it has started, nothing has been read, and
+    // a thread that could not be started leaves the work to this one alone.
+    if (start_threads(d.pipeline, 1, reader + 1) != reader) {
+        no_more_jobs(d.pipeline, 0);
+        join_threads(d.pipeline);
+        return decode_alone(d);
+    }
+    serve(d.pipeline, 0);
+    join_threads(d.pipeline);
+    return d.walked ? d.walk_state : d.lone_state;
+}
+
+}  // namespace kobic

@@ -1,0 +1,61 @@
+// The header is checked before the output is created, so input that is not a
+// KOBIC stream leaves an existing output as it was. Packets run freely across
+// reads (programs/unkobic/decode_workers.h). Into a regular file where nothing old can
+// show through a hole (frame/output_file.h), blocks of zeros become holes, and
+// long rows of zero blocks in the stream are taken as a count (programs/unkobic/parts.h),
+// never stored. A stream that ends inside a packet was cut:
+// what it holds is written, and the run fails.
+#include "programs/unkobic/unkobic_run.h"
+
+#include "codec/decoder/header.h"
+#include "codec/stream_format.h"
+#include "frame/fail.h"
+#include "frame/frame.h"
+#include "frame/terminal.h"
+#include "programs/programs.h"
+#include "programs/unkobic/decode_workers.h"
+
+#include <cstdio>
+
+namespace kobic {
+
+void run_unkobic(const CommandLine& line, std::size_t expanders, bool threaded)
+{
+    // Fixed buffers for the whole run: no allocation as it goes.
+    static Run run;
+    static Decoder decoder;
+    static DecodeBuffers buffers;
+    start_run(run, line, "unkobic");
+    if (input_is_terminal(run.line))
+        fail("not reading a KOBIC stream from a terminal\n");
+    run.input = open_input(run.line, run.placeholders);
+
+    // A pipe may hand the header over in several reads.
+    std::uint8_t header_bytes[kHeaderLength];
+    std::size_t have = 0;
+    while (have < kHeaderLength) {
+        const std::size_t got = read_input(run.input, std::span(header_bytes).subspan(have));
+        if (got == 0)
+            break;
+        have += got;
+    }
+    const HeaderCheck header = check_header(std::span(header_bytes, have));
+    if (!header.is_kobic)
+        fail("Sorry, this is not a KOBICoded file\n");
+
+    run.output = create_output(run.line, run.input, run.placeholders);
+    if (header.version != kVersion)
+        dprintf(2, "Warning: encoded with version %3.1lf, decoding with version %3.1lf\n", header.version, kVersion);
+
+    const ExpandState end = decode_pieces(decoder, buffers, run.input, run.output, expanders, threaded);
+    if (!between_packets(end))
+        fail("unexpected end of %s\n", run.input.name);
+    finish_run(run);
+}
+
+void run_unkobic_program(const CommandLine& line)
+{
+    run_unkobic(line, expander_count(), decode_on_threads());
+}
+
+}  // namespace kobic
