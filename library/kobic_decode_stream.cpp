@@ -1,13 +1,13 @@
 // The library's streaming decoder, the bytes unkobic writes. With room in the
-// caller's output, the packets are expanded straight into it and rows of zero
-// blocks taken as a count, as unkobic's expanders do (programs/unkobic/decode_workers.cpp).
+// caller's output, the stream is decoded straight into it by the decoder's
+// driver (codec/decoder/decode_step.h), as unkobic's expanders decode it.
 // expand needs kExpandMinOutput bytes of room for its wide stores; with
 // less, it expands into a small buffer 127 bytes larger than the room, which
 // it stops filling once the room's worth is there: what of its last packet
 // does not fit in the room (127 bytes at most) is owed in the state.
+#include "codec/decoder/decode_step.h"
 #include "codec/decoder/expand.h"
 #include "codec/decoder/header.h"
-#include "codec/decoder/zero_blocks.h"
 #include "codec/stream_format.h"
 #include "library/kobic_api.h"
 
@@ -18,8 +18,7 @@ namespace {
 
 struct DecoderState {
     ExpandState expand;
-    std::uint8_t header[kHeaderLength];
-    std::uint8_t header_have;
+    HeaderBytes header;
     std::uint8_t header_done;
     std::uint8_t last_seen;
     std::uint8_t ended;
@@ -27,30 +26,6 @@ struct DecoderState {
     std::uint8_t owed_length;
     std::uint8_t owed[kMaxCount];  // bytes expanded but not yet given
 };
-
-enum class Header { incomplete, complete, refused };
-
-// Takes header bytes into the state, until all 8 are there or, with `last`,
-// all the stream has; refused as soon as a byte of the magic differs.
-Header take_header(DecoderState& s, kobic_in& in, bool last)
-{
-    const std::span<const std::uint8_t> input = api::rest_of(in);
-    const std::size_t missing = kHeaderLength - s.header_have;
-    const std::size_t take = input.size() < missing ? input.size() : missing;
-    if (take > 0)
-        std::memcpy(s.header + s.header_have, input.data(), take);
-    s.header_have = static_cast<std::uint8_t>(s.header_have + take);
-    in.pos += take;
-    const std::span<const std::uint8_t> header(s.header, s.header_have);
-    if (!agrees_with_magic(header))
-        return Header::refused;
-    if (s.header_have < kHeaderLength && !last)
-        return Header::incomplete;
-    if (!check_header(header).is_kobic)
-        return Header::refused;
-    s.header_done = 1;
-    return Header::complete;
-}
 
 // Gives as much of the owed bytes as `out` has room for; true once all are given.
 bool give_owed(DecoderState& s, kobic_out& out)
@@ -85,11 +60,14 @@ std::size_t expand_with_little_room(DecoderState& s, std::span<const std::uint8_
 kobic_result decode(DecoderState& s, kobic_in& in, kobic_out& out, bool last)
 {
     if (!s.header_done) {
-        const Header header = take_header(s, in, last);
-        if (header == Header::refused)
+        std::size_t taken = 0;
+        const HeaderTaken header = take_header(s.header, api::rest_of(in), taken, last);
+        in.pos += taken;
+        if (header == HeaderTaken::refused)
             return KOBIC_NOT_KOBIC;
-        if (header == Header::incomplete)
+        if (header == HeaderTaken::incomplete)
             return KOBIC_OK;  // all the input is taken
+        s.header_done = 1;
     }
     for (;;) {
         if (!give_owed(s, out))
@@ -97,25 +75,13 @@ kobic_result decode(DecoderState& s, kobic_in& in, kobic_out& out, bool last)
         const std::span<const std::uint8_t> input = api::rest_of(in);
         if (input.empty())
             break;
-        const std::size_t room = out.size - out.pos;
-        if (room < kExpandMinOutput) {
+        const DecodeStep step = decode_step(input, api::room_of(out), s.expand, 0);
+        if (step.out_short) {
             in.pos += expand_with_little_room(s, input, out);
             continue;
         }
-        if (between_packets(s.expand) && starts_with_zero_block(input)) {
-            const std::size_t blocks = count_zero_blocks(input);
-            const std::size_t fit = room / kBlockSize;
-            const std::size_t n = blocks < fit ? blocks : fit;
-            if (n > 0) {
-                std::memset(static_cast<std::uint8_t*>(out.dst) + out.pos, 0, n * kBlockSize);
-                out.pos += n * kBlockSize;
-                in.pos += n * kZeroBlockPacketsLength;
-                continue;
-            }
-        }
-        const ExpandResult r = expand(input, api::room_of(out), s.expand);
-        in.pos += r.consumed;
-        out.pos += r.produced;
+        in.pos += step.consumed;
+        out.pos += step.produced;
     }
     if (!last)
         return KOBIC_OK;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -70,6 +71,31 @@ TEST(Header, ThePresentBytesAgreeWithTheMagic)
     EXPECT_FALSE(agrees_with_magic(text("X")));
     EXPECT_FALSE(agrees_with_magic(text("KOBIx")));
     EXPECT_FALSE(agrees_with_magic(text("kOBIC0.1")));
+}
+
+// Taken a few bytes at a time, as from a pipe, every header case ends as
+// check_header says of all its bytes at once, whatever the split; a magic that
+// differs is refused as soon as its first wrong byte is there.
+TEST(Header, TakenInAnyPiecesEndsAsTheCheckOfTheWhole)
+{
+    for (const HeaderCase& c : kCases) {
+        for (std::size_t piece = 1; piece <= kHeaderLength; ++piece) {
+            HeaderBytes header;
+            HeaderTaken taken = HeaderTaken::incomplete;
+            std::size_t at = 0;
+            while (taken == HeaderTaken::incomplete) {
+                const std::size_t end = std::min(c.header.size(), at + piece);
+                taken = take_header(header, std::span(c.header).first(end), at, end == c.header.size());
+            }
+            EXPECT_EQ(taken == HeaderTaken::complete, c.is_kobic) << c.name << ", pieces of " << piece;
+            EXPECT_LE(at, kHeaderLength) << c.name;
+        }
+    }
+    HeaderBytes header;
+    std::size_t at = 0;
+    const Bytes wrong_second = text("KX");
+    EXPECT_EQ(take_header(header, wrong_second, at, false), HeaderTaken::refused);
+    EXPECT_EQ(at, 2u);
 }
 
 // The version text read without the locale, against the scan it replaces (this

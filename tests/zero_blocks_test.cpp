@@ -1,5 +1,6 @@
 #include "codec/decoder/zero_blocks.h"
 
+#include "codec/decoder/decode_step.h"
 #include "codec/decoder/expand.h"
 
 #include "tests/reference_expander.h"
@@ -64,6 +65,45 @@ TEST(ZeroBlocks, ExpandStopsBeforeThemOnlyAtAPacketBoundary)
     EXPECT_EQ(r.consumed, literal.size());
     EXPECT_FALSE(r.zero_block);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 11), cat({text("A"), kZeroBlock}));
+}
+
+// The decoder's driver at a row of blocks of zeros: in bulk as far as the
+// room goes, as a count from `count_from` blocks, as packets when not one
+// block fits, and nothing at all when not one packet's room is left.
+TEST(ZeroBlocks, TheDriverTakesARowByTheRoomAndTheCount)
+{
+    struct Case {
+        const char* name;
+        std::size_t room;
+        std::size_t count_from;
+        DecodeStep expected;
+    };
+    const Case cases[] = {
+        {"all of the row", 4096, 0, {.consumed = 30, .produced = 1536}},
+        {"as many blocks as fit", 1100, 0, {.consumed = 20, .produced = 1024}},
+        {"a count once long enough", 4096, 3, {.row_to_count = 3}},
+        {"bytes when shorter than the count", 4096, 4, {.consumed = 30, .produced = 1536}},
+        {"packets when not a block fits", 300, 0, {.consumed = 4, .produced = 254}},
+        {"nothing with less than a packet's room", 100, 0, {.out_short = true}},
+    };
+    const Bytes row = cat({blocks(3), bytes({0x01, 0x41})});
+    for (const Case& c : cases) {
+        Bytes out(c.room);
+        ExpandState state;
+        const DecodeStep got = decode_step(row, out, state, c.count_from);
+        EXPECT_EQ(got.consumed, c.expected.consumed) << c.name;
+        EXPECT_EQ(got.produced, c.expected.produced) << c.name;
+        EXPECT_EQ(got.row_to_count, c.expected.row_to_count) << c.name;
+        EXPECT_EQ(got.out_short, c.expected.out_short) << c.name;
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got.produced)), repeat(0, got.produced))
+            << c.name;
+    }
+    // Inside a literal the same bytes are data, expanded as they are.
+    ExpandState in_literal{.literal_left = 10};
+    Bytes out(4096);
+    const DecodeStep got = decode_step(row, out, in_literal, 1);
+    EXPECT_EQ(got.row_to_count, 0u);
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 10), Bytes(row.begin(), row.begin() + 10));
 }
 
 }  // namespace

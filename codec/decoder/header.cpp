@@ -182,4 +182,16 @@ HeaderCheck check_header(std::span<const std::uint8_t> header)
             read_version_text(std::span<const char>(text, text_length))};
 }
 
+HeaderTaken take_header(HeaderBytes& header, std::span<const std::uint8_t> in, std::size_t& at, bool at_end)
+{
+    while (header.have < kHeaderLength && at < in.size())
+        header.bytes[header.have++] = in[at++];
+    const std::span<const std::uint8_t> so_far(header.bytes, header.have);
+    if (!agrees_with_magic(so_far))
+        return HeaderTaken::refused;
+    if (header.have < kHeaderLength && !at_end)
+        return HeaderTaken::incomplete;
+    return check_header(so_far).is_kobic ? HeaderTaken::complete : HeaderTaken::refused;
+}
+
 }  // namespace kobic

@@ -1,6 +1,8 @@
 // Reading the 8-byte stream header.
 #pragma once
 
+#include "codec/stream_format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,6 +18,25 @@ struct HeaderCheck {
 // the stream has when it is shorter (bytes past the 8th are not looked at). Bit 7 of every byte is ignored; the magic
 // must match in all 5 letters, case included.
 HeaderCheck check_header(std::span<const std::uint8_t> header);
+
+// A stream's header as its bytes come, however few at a time: unkobic's reads
+// of a pipe and the library's streaming calls take it the same way.
+struct HeaderBytes {
+    std::uint8_t bytes[kHeaderLength] = {};
+    std::uint8_t have = 0;
+};
+
+enum class HeaderTaken : std::uint8_t {
+    incomplete,  // more bytes are needed, and those so far agree with the magic
+    complete,    // the magic is there: check_header gives the version
+    refused,     // not a KOBIC stream
+};
+
+// Takes from the start of `in` what is missing of the header into `header`,
+// and moves `at` past it. Refused as soon as a byte of the magic differs;
+// complete with all 8 bytes, or with `at_end` (the stream has no more than
+// `in` holds) once a whole magic is there.
+HeaderTaken take_header(HeaderBytes& header, std::span<const std::uint8_t> in, std::size_t& at, bool at_end);
 
 // Whether the first bytes of a stream, however few, agree with the magic as
 // far as they go (bit 7 aside): false as soon as one of them differs, so that a

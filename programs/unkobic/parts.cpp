@@ -1,10 +1,7 @@
 #include "programs/unkobic/parts.h"
 
-#include "codec/decoder/expand.h"
-#include "codec/decoder/zero_blocks.h"
+#include "codec/decoder/decode_step.h"
 #include "codec/stream_format.h"
-
-#include <cstring>
 
 namespace kobic {
 
@@ -12,30 +9,19 @@ bool fill_part(Part& part, std::span<const std::uint8_t> input, std::size_t& at,
                bool zero_rows_as_counts)
 {
     while (at < input.size()) {
-        const std::span<const std::uint8_t> in = input.subspan(at);
-        if (between_packets(state) && starts_with_zero_block(in)) {
-            const std::size_t blocks = count_zero_blocks(in);
-            if (blocks >= kZeroBlocksAsCount && zero_rows_as_counts) {
-                if (part.zero_runs == kZeroRunsEach)
-                    return false;
-                part.zeros[part.zero_runs++] = {part.filled, std::uint64_t{blocks} * kBlockSize};
-                at += blocks * kZeroBlockPacketsLength;
-                continue;
-            }
-            const std::size_t fit = (kPartSize - part.filled) / kBlockSize;
-            const std::size_t taken = blocks < fit ? blocks : fit;
-            if (taken == 0)
+        const DecodeStep step = decode_step(input.subspan(at), std::span(part.bytes + part.filled, kPartSize - part.filled),
+                                            state, zero_rows_as_counts ? kZeroBlocksAsCount : 0);
+        if (step.row_to_count > 0) {
+            if (part.zero_runs == kZeroRunsEach)
                 return false;
-            std::memset(part.bytes + part.filled, 0, taken * kBlockSize);
-            part.filled += taken * kBlockSize;
-            at += taken * kZeroBlockPacketsLength;
+            part.zeros[part.zero_runs++] = {part.filled, std::uint64_t{step.row_to_count} * kBlockSize};
+            at += step.row_to_count * kZeroBlockPacketsLength;
             continue;
         }
-        const ExpandResult r = expand(in, std::span(part.bytes + part.filled, kPartSize - part.filled), state);
-        at += r.consumed;
-        part.filled += r.produced;
-        if (at < input.size() && !r.zero_block)
-            return false;  // less room left than a packet may need
+        if (step.out_short)
+            return false;
+        at += step.consumed;
+        part.filled += step.produced;
     }
     return true;
 }

@@ -31,21 +31,21 @@ void run_unkobic(const CommandLine& line, std::size_t expanders, bool threaded)
     run.input = open_input(run.line, run.placeholders);
 
     // A pipe may hand the header over in several reads.
-    std::uint8_t header_bytes[kHeaderLength];
-    std::size_t have = 0;
-    while (have < kHeaderLength) {
-        const std::size_t got = read_input(run.input, std::span(header_bytes).subspan(have));
-        if (got == 0)
-            break;
-        have += got;
+    HeaderBytes header;
+    HeaderTaken taken = HeaderTaken::incomplete;
+    while (taken == HeaderTaken::incomplete) {
+        std::uint8_t bytes[kHeaderLength];
+        const std::size_t got = read_input(run.input, std::span(bytes).first(kHeaderLength - header.have));
+        std::size_t at = 0;
+        taken = take_header(header, std::span(bytes, got), at, got == 0);
     }
-    const HeaderCheck header = check_header(std::span(header_bytes, have));
-    if (!header.is_kobic)
+    if (taken == HeaderTaken::refused)
         fail("Sorry, this is not a KOBICoded file\n");
+    const double version = check_header(std::span(header.bytes, header.have)).version;
 
     run.output = create_output(run.line, run.input, run.placeholders);
-    if (header.version != kVersion)
-        dprintf(2, "Warning: encoded with version %3.1lf, decoding with version %3.1lf\n", header.version, kVersion);
+    if (version != kVersion)
+        dprintf(2, "Warning: encoded with version %3.1lf, decoding with version %3.1lf\n", version, kVersion);
 
     const ExpandState end = decode_pieces(decoder, buffers, run.input, run.output, expanders, threaded);
     if (!between_packets(end))
