@@ -24,7 +24,21 @@ bool takeable(const Pipeline& p, std::uint64_t job, std::size_t stage)
 
 bool serves(const PipelineThread& t, std::size_t stage) { return stage < kMaxStages && (t.stages & bit(stage)) != 0; }
 
-// Smaller is taken first (rule 3): serial stages, later stages, earlier jobs.
+// Whether a thread that serves the streamed stage is not waiting in
+// wait_written, and so can write what the waiting threads wait for.
+[[maybe_unused]] bool a_writer_is_free(const Pipeline& p)
+{
+    for (std::size_t t = 0; t < p.thread_count; ++t) {
+        const PipelineThread& thread = p.threads[t];
+        for (std::size_t stage = 0; stage < p.stage_count; ++stage) {
+            if (p.kinds[stage] == StageKind::streamed && serves(thread, stage) && thread.awaited_job == kNoJob)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Smaller is taken first (rule 2): serial stages, later stages, earlier jobs.
 bool before(const Pipeline& p, const Step& a, const Step& b)
 {
     if (is_serial(p, a.stage) != is_serial(p, b.stage))
@@ -165,17 +179,23 @@ void wake(Pipeline& p, std::size_t t)
     p.to_wake |= 1u << t;
 }
 
-// Signals the threads to wake. After the lock is given back, so that they do
-// not wake only to wait for it.
+// Signals the threads whose bits are set.
+void signal_threads(Pipeline& p, unsigned to_wake)
+{
+    for (std::size_t t = 0; t < p.thread_count; ++t) {
+        if ((to_wake & (1u << t)) != 0)
+            pthread_cond_signal(&p.threads[t].wake);
+    }
+}
+
+// Gives the lock back, then signals the threads to wake, so that they do not
+// wake only to wait for it.
 void unlock_and_wake(Pipeline& p)
 {
     const unsigned to_wake = p.to_wake;
     p.to_wake = 0;
     pthread_mutex_unlock(&p.lock);
-    for (std::size_t t = 0; t < p.thread_count; ++t) {
-        if ((to_wake & (1u << t)) != 0)
-            pthread_cond_signal(&p.threads[t].wake);
-    }
+    signal_threads(p, to_wake);
 }
 
 // Wakes, for each step that can be taken now, one waiting thread that serves
@@ -200,9 +220,10 @@ void wake_others(Pipeline& p, std::size_t self)
 
 }  // namespace
 
-void init_pipeline(Pipeline& p, std::size_t slots, std::initializer_list<StageKind> stages)
+void init_pipeline(Pipeline& p, std::size_t slots, std::span<const StageKind> stages)
 {
-    assert(slots >= 1 && slots <= kMaxSlots && stages.size() <= kMaxStages && *stages.begin() != StageKind::parallel);
+    assert(slots >= 1 && slots <= kMaxSlots && !stages.empty() && stages.size() <= kMaxStages &&
+           stages[0] == StageKind::serial);
     p.slot_count = slots;
     p.stage_count = 0;
     for (StageKind kind : stages)
@@ -211,7 +232,7 @@ void init_pipeline(Pipeline& p, std::size_t slots, std::initializer_list<StageKi
 
 std::size_t add_pipeline_thread(Pipeline& p, unsigned stages)
 {
-    assert(p.thread_count < kMaxPipelineThreads);
+    assert(p.thread_count < kMaxPipelineThreads && p.started == 0);
     p.threads[p.thread_count].stages = stages;
     p.threads[p.thread_count].pipeline = &p;
     return p.thread_count++;
@@ -239,10 +260,8 @@ Step next_step(Pipeline& p, std::size_t thread)
         me.waiting = true;
         me.woken = false;
         wake_others(p, thread);
-        for (std::size_t t = 0; t < p.thread_count; ++t) {
-            if ((p.to_wake & (1u << t)) != 0)
-                pthread_cond_signal(&p.threads[t].wake);
-        }
+        // Under the lock, which the wait gives back itself.
+        signal_threads(p, p.to_wake);
         p.to_wake = 0;
         pthread_cond_wait(&me.wake, &p.lock);
         me.waiting = false;
@@ -256,7 +275,7 @@ void no_more_jobs(Pipeline& p, std::uint64_t job)
 {
     pthread_mutex_lock(&p.lock);
     p.job_count = job;
-    wake_others(p, kMaxPipelineThreads);
+    wake_others(p, kNoThread);
     unlock_and_wake(p);
 }
 
@@ -264,7 +283,7 @@ void hand_over(Pipeline& p, const Step& step)
 {
     pthread_mutex_lock(&p.lock);
     ++p.slots[step.slot].handed;
-    wake_others(p, kMaxPipelineThreads);
+    wake_others(p, kNoThread);
     unlock_and_wake(p);
 }
 
@@ -281,10 +300,14 @@ void wait_written(Pipeline& p, std::size_t thread, std::uint64_t job, std::uint6
 {
     pthread_mutex_lock(&p.lock);
     PipelineThread& me = p.threads[thread];
+    assert(me.current.job != kNoJob && job <= me.current.job);
+    assert(installment_written(p, job, installment) || p.slots[job % p.slot_count].handed > installment);
     me.awaited_job = job;
     me.awaited_installment = installment;
-    while (!installment_written(p, job, installment))
+    while (!installment_written(p, job, installment)) {
+        assert(a_writer_is_free(p));
         pthread_cond_wait(&me.wake, &p.lock);
+    }
     me.awaited_job = kNoJob;
     pthread_mutex_unlock(&p.lock);
 }

@@ -17,16 +17,35 @@
 //     that a chain of reads or writes does not wait for a thread to wake;
 //  2. else a serial stage's step before a parallel one's, a later stage's
 //     before an earlier one's, and an earlier job's before a later one's.
-// So the steps of every stage, parallel ones too, are taken in job order: a
-// thread that waits during its step for an earlier job to be written never
-// waits for a job that nobody has taken. One lock guards it all, with a
-// condition variable for each thread.
+// So the steps of every stage, parallel ones too, are taken in job order.
+//
+// What the pipeline's freedom from deadlock rests on, each asserted in debug
+// builds:
+//  - Every thread is added, and set_work called, before any thread takes a
+//    step; from then on the stages, the slots and the threads' stages are
+//    read only.
+//  - A thread waits in wait_written only for an installment that has been
+//    handed over, of its own job or an earlier one: by the order above, the
+//    streamed stage takes it without waiting for anything this thread holds.
+//  - While a thread waits there, some thread that serves the streamed stage
+//    does not, or nothing would write the installment. unkobic keeps this
+//    simply: only its expanders wait, and a thread of its own writes; threads
+//    that serve every stage keep it where fewer jobs than threads are under
+//    way (fewer slots than threads).
+//  - The first stage is serial, so jobs start in their order.
+//
+// Who touches what: the fields set up before the threads start (marked
+// "set up") are read by any thread without the lock; every other field of the
+// pipeline, its slots and its threads is read and written under `lock` alone,
+// by next_step, no_more_jobs, hand_over, has_passed and wait_written. A Step,
+// once returned, is the taking thread's own copy.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <pthread.h>
+#include <span>
 
 namespace kobic {
 
@@ -34,6 +53,7 @@ inline constexpr std::size_t kMaxStages = 4;
 inline constexpr std::size_t kMaxSlots = 16;
 inline constexpr std::size_t kMaxPipelineThreads = 8;
 inline constexpr std::uint64_t kNoJob = ~std::uint64_t{0};
+inline constexpr std::size_t kNoThread = kMaxPipelineThreads;  // names no thread of the pipeline
 
 enum class StageKind : std::uint8_t { parallel, serial, streamed };
 
@@ -48,11 +68,14 @@ struct Step {
     bool last = true;
 };
 
+// Where job `job` stands; slot k % slot_count holds job k. Under the lock.
 struct PipelineSlot {
-    std::uint64_t job = kNoJob;
-    std::size_t passed = 0;  // stages the job has passed
-    unsigned held = 0;       // bit s: a thread has the job's step of stage s
-    std::uint64_t handed = 0, taken = 0, written = 0;  // installments for the streamed stage
+    std::uint64_t job = kNoJob;  // kNoJob: free
+    std::size_t passed = 0;      // stages the job has passed
+    unsigned held = 0;           // bit s: a thread has the job's step of stage s
+    // Installments for the streamed stage: handed over by the stage before,
+    // taken by the streamed stage's steps, and of those, written (finished).
+    std::uint64_t handed = 0, taken = 0, written = 0;
 };
 
 struct Pipeline;
@@ -61,36 +84,46 @@ struct Pipeline;
 using TakeStep = void (*)(void* program, std::size_t thread, const Step& step);
 
 struct PipelineThread {
-    Pipeline* pipeline = nullptr;
+    Pipeline* pipeline = nullptr;  // set up
+    unsigned stages = 0;           // set up; bit s: serves stage s
+    // By the thread that starts and joins the threads alone.
     pthread_t id{};
     bool started = false;
-    unsigned stages = 0;  // bit s: serves stage s
-    Step current, last;
-    bool waiting = false, woken = false;
-    std::uint64_t awaited_job = kNoJob, awaited_installment = 0;  // in wait_written
-    pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
+    // Under the lock:
+    Step current;          // the step the thread has, until it asks for the next
+    Step last;             // the step it had before, for rule 1
+    bool waiting = false;  // waits in next_step for a step
+    bool woken = false;    // has been signalled since it began to wait
+    std::uint64_t awaited_job = kNoJob, awaited_installment = 0;  // waits in wait_written for these
+    pthread_cond_t wake = PTHREAD_COND_INITIALIZER;              // waited on with the lock
 };
 
 struct Pipeline {
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    // Set up:
     std::size_t stage_count = 0, slot_count = 0, thread_count = 0;
     StageKind kinds[kMaxStages] = {};
+    TakeStep take_step = nullptr;
+    void* program = nullptr;
+    // Under the lock:
     std::uint64_t passed[kMaxStages] = {};  // jobs that have passed each stage
     std::uint64_t started = 0;              // jobs that have taken a slot
     std::uint64_t job_count = kNoJob;       // known once the first stage finds the end
     PipelineSlot slots[kMaxSlots];
     PipelineThread threads[kMaxPipelineThreads];
     unsigned to_wake = 0;  // bit t: thread t is to be signalled
-    TakeStep take_step = nullptr;
-    void* program = nullptr;
 };
 
 // Sets up an empty pipeline of `slots` slots (at most kMaxSlots) and the given
 // stages (at most kMaxStages; the first is serial).
-void init_pipeline(Pipeline& pipeline, std::size_t slots, std::initializer_list<StageKind> stages);
+void init_pipeline(Pipeline& pipeline, std::size_t slots, std::span<const StageKind> stages);
+inline void init_pipeline(Pipeline& pipeline, std::size_t slots, std::initializer_list<StageKind> stages)
+{
+    init_pipeline(pipeline, slots, std::span(stages.begin(), stages.size()));
+}
 
 // Adds a thread that serves the stages whose bits are set, before any thread
-// takes a step; returns its number.
+// takes a step; returns its number, which is how many were added before it.
 std::size_t add_pipeline_thread(Pipeline& pipeline, unsigned stages);
 
 // The program whose steps the threads take, and how.
@@ -123,7 +156,8 @@ void hand_over(Pipeline& pipeline, const Step& step);
 bool has_passed(Pipeline& pipeline, std::uint64_t job, std::size_t stage);
 
 // Waits until the streamed stage has taken and finished job `job`'s
-// installment `installment`.
+// installment `installment`, which has been handed over. Thread `thread` has a
+// step of job `job` or a later one.
 void wait_written(Pipeline& pipeline, std::size_t thread, std::uint64_t job, std::uint64_t installment);
 
 }  // namespace kobic

@@ -2,10 +2,13 @@
 // it, and joined.
 #include "frame/pipeline.h"
 
+#include <cassert>
+
 namespace kobic {
 
 void set_work(Pipeline& p, TakeStep take_step, void* program)
 {
+    assert(p.started == 0);
     p.take_step = take_step;
     p.program = program;
 }

@@ -65,8 +65,10 @@ void start_encoding(Encoder& e, std::size_t workers, EncodeSlots& slots, InputCh
 void encode_chunks(Encoder& e, Output& output)
 {
     e.output = &output;
-    // A worker that cannot be started leaves its share to the others.
-    start_threads(e.pipeline, 1, e.workers);
+    // Every worker serves every stage, so a worker that cannot be started
+    // leaves its share to the others, and this thread alone is enough: the
+    // run goes on with the workers there are.
+    e.workers = 1 + start_threads(e.pipeline, 1, e.workers);
     serve(e.pipeline, 0);
     join_threads(e.pipeline);
 }

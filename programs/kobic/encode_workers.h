@@ -37,7 +37,8 @@ struct EncodeSlot {
 };
 
 // With several workers, one slot more than workers, so that a worker reads
-// and packetises its next chunk while its last waits to be written. Apart
+// and packetises its next chunk while its last waits to be written; a lone
+// worker takes each chunk through in turn, in one slot. Apart
 // from the encoder's state, so that they take no room in the program file.
 struct EncodeSlots {
     EncodeSlot slot[kMaxWorkers + 1];
@@ -45,7 +46,7 @@ struct EncodeSlots {
 
 struct Encoder {
     Pipeline pipeline;
-    std::size_t workers = 1;
+    std::size_t workers = 1;  // set up; once encoding starts, those that could be started
     EncodeSlots* slots = nullptr;
     InputChunks* input = nullptr;
     Output* output = nullptr;

@@ -3,15 +3,43 @@
 #include "codec/decoder/walk_packets.h"
 #include "frame/cores.h"
 
+#include <algorithm>
+#include <cassert>
+#include <initializer_list>
+
 namespace kobic {
 namespace {
 
-// The stages, with more than one expander; a lone one has no walk.
-enum Stage : std::size_t { kRead, kWalk, kExpand, kWrite };
+// The pipeline's stages and the work each does: with more than one expander
+// the pieces are walked first; a lone one has no walk.
+constexpr DecodeWork kWalkedStages[] = {DecodeWork::read, DecodeWork::walk, DecodeWork::expand, DecodeWork::write};
+constexpr DecodeWork kLoneStages[] = {DecodeWork::read, DecodeWork::expand, DecodeWork::write};
 
-std::size_t stage_of(const Decoder& d, Stage stage)
+// The bits of the pipeline's stages that do any of `works`.
+unsigned stages_doing(const Decoder& d, std::initializer_list<DecodeWork> works)
 {
-    return d.walked || stage == kRead ? stage : stage - 1;
+    unsigned bits = 0;
+    for (std::size_t stage = 0; stage < d.stage_count; ++stage) {
+        for (DecodeWork work : works) {
+            if (d.work[stage] == work)
+                bits |= 1u << stage;
+        }
+    }
+    return bits;
+}
+
+StageKind kind_of(DecodeWork work)
+{
+    switch (work) {
+    case DecodeWork::read:
+    case DecodeWork::walk:
+        return StageKind::serial;
+    case DecodeWork::expand:
+        return StageKind::parallel;
+    case DecodeWork::write:
+        break;
+    }
+    return StageKind::streamed;
 }
 
 // The part of expander e after `current`, once it has been written.
@@ -54,7 +82,7 @@ void expand_piece(Decoder& d, std::size_t e, const Step& step)
     d.part_open[e] = true;
     if (!d.walked) {
         d.lone_state = state;
-        if (has_passed(d.pipeline, step.job + 1, kRead))
+        if (has_passed(d.pipeline, step.job + 1, 0))  // the first stage reads
             return;
     }
     const Part& last = d.buffers->expander[e].part[part];
@@ -67,20 +95,22 @@ void take_step(void* decoder, std::size_t thread, const Step& step)
 {
     Decoder& d = *static_cast<Decoder*>(decoder);
     DecodeSlot& slot = d.buffers->slot[step.slot];
-    switch (d.walked || step.stage == kRead ? step.stage : step.stage + 1) {
-    case kRead:
+    switch (d.work[step.stage]) {
+    case DecodeWork::read:
         slot.length = read_input(*d.input, slot.piece);
         if (slot.length == 0)
             no_more_jobs(d.pipeline, step.job);
         break;
-    case kWalk:
+    case DecodeWork::walk:
         slot.entry = d.walk_state;
         walk_packets(std::span(slot.piece, slot.length), d.walk_state);
         break;
-    case kExpand:
+    case DecodeWork::expand:
+        // The expanders are the pipeline's first threads: expander e is thread e.
+        assert(thread < d.expanders);
         expand_piece(d, thread, step);
         break;
-    case kWrite:
+    case DecodeWork::write:
         for (std::uint64_t n = step.first; n < step.end; ++n)
             write_part(*d.output, *slot.installment[n % kPartsEach]);
         break;
@@ -131,16 +161,20 @@ ExpandState decode_pieces(Decoder& d, DecodeBuffers& buffers, Input& input, Outp
         return decode_alone(d);
     d.expanders = expanders < 1 ? 1 : expanders < kMaxExpanders ? expanders : kMaxExpanders;
     d.walked = d.expanders > 1;
-    if (d.walked)
-        init_pipeline(d.pipeline, kPieceSlots,
-                      {StageKind::serial, StageKind::serial, StageKind::parallel, StageKind::streamed});
-    else
-        init_pipeline(d.pipeline, kPieceSlots, {StageKind::serial, StageKind::serial, StageKind::streamed});
-    const unsigned expand_stages = d.walked ? 1u << kWalk | 1u << kExpand : 1u << stage_of(d, kExpand);
-    for (std::size_t e = 0; e < d.expanders; ++e)
-        add_pipeline_thread(d.pipeline, expand_stages);
-    add_pipeline_thread(d.pipeline, 1u << stage_of(d, kWrite));
-    const std::size_t reader = add_pipeline_thread(d.pipeline, 1u << kRead);
+    const std::span<const DecodeWork> works =
+        d.walked ? std::span<const DecodeWork>(kWalkedStages) : std::span<const DecodeWork>(kLoneStages);
+    d.stage_count = works.size();
+    std::copy(works.begin(), works.end(), d.work);
+    StageKind kinds[kMaxStages] = {};
+    for (std::size_t stage = 0; stage < d.stage_count; ++stage)
+        kinds[stage] = kind_of(works[stage]);
+    init_pipeline(d.pipeline, kPieceSlots, std::span(kinds, d.stage_count));
+    for (std::size_t e = 0; e < d.expanders; ++e) {
+        [[maybe_unused]] const std::size_t thread = add_pipeline_thread(d.pipeline, stages_doing(d, {DecodeWork::walk, DecodeWork::expand}));
+        assert(thread == e);
+    }
+    add_pipeline_thread(d.pipeline, stages_doing(d, {DecodeWork::write}));
+    const std::size_t reader = add_pipeline_thread(d.pipeline, stages_doing(d, {DecodeWork::read}));
 
     set_work(d.pipeline, take_step, &d);
     // The reader comes last: until it has started, nothing has been read, and

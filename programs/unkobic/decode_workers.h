@@ -68,13 +68,19 @@ struct PartInFlight {
     std::uint64_t job = 0, installment = 0;
 };
 
+// What a stage of the decoder's pipeline does.
+enum class DecodeWork : std::uint8_t { read, walk, expand, write };
+
 struct Decoder {
     Pipeline pipeline;
+    DecodeWork work[kMaxStages] = {};  // of each of the pipeline's stages
+    std::size_t stage_count = 0;
     DecodeBuffers* buffers = nullptr;
     Input* input = nullptr;
     Output* output = nullptr;
     std::size_t expanders = 1;
     bool walked = false;       // more than one expander: the pieces are walked first
+    // The expanders are the pipeline's threads 0 to expanders - 1, added first.
     // Whether the output kept holes when decoding began; the writer may give
     // them up later (frame/output_writes.cpp), and writes the zeros then.
     bool zero_rows_as_counts = false;
