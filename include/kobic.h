@@ -19,12 +19,18 @@
 extern "C" {
 #endif
 
-/* The library's release, which kobic_version() gives as "MAJOR.MINOR.PATCH". */
+/* The release of this header, which kobic_version() gives as
+ * "MAJOR.MINOR.PATCH" and kobic_version_number() as the number
+ * MAJOR * 10000 + MINOR * 100 + PATCH, for the library a program runs with:
+ * a program built with this header may check that it is at least
+ * KOBIC_VERSION_NUMBER. */
 #define KOBIC_VERSION_MAJOR 0
-#define KOBIC_VERSION_MINOR 1
+#define KOBIC_VERSION_MINOR 2
 #define KOBIC_VERSION_PATCH 0
+#define KOBIC_VERSION_NUMBER (KOBIC_VERSION_MAJOR * 10000 + KOBIC_VERSION_MINOR * 100 + KOBIC_VERSION_PATCH)
 
 const char *kobic_version(void);
+unsigned kobic_version_number(void);
 
 typedef enum kobic_result {
     KOBIC_OK = 0,       /* done: see each call */

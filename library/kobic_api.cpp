@@ -11,6 +11,11 @@ const char* kobic_version(void)
     return KOBIC_VERSION_TEXT(KOBIC_VERSION_MAJOR, KOBIC_VERSION_MINOR, KOBIC_VERSION_PATCH);
 }
 
+unsigned kobic_version_number(void)
+{
+    return KOBIC_VERSION_NUMBER;
+}
+
 const char* kobic_result_text(kobic_result result)
 {
     // A C caller may pass any int, which C++ may not read as the enumeration:

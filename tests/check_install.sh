@@ -1,5 +1,5 @@
 #!/bin/sh
-# check_install.sh BUILD_DIR LIBDIR [EMULATOR...]: a DESTDIR install holds the
+# check_install.sh BUILD_DIR LIBDIR RELEASE [EMULATOR...]: a DESTDIR install holds the
 # two programs, their two compressed pages, and the copyright, changelog and
 # format description; the library, its link, archive, header, pkg-config and
 # CMake files and its page, with a copyright and changelog for each of its two
@@ -7,7 +7,8 @@
 set -eu
 build=$1
 libdir=$2
-shift 2
+release=$3
+shift 3
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
@@ -21,7 +22,7 @@ expected=$(LC_ALL=C sort <<END
 ./usr/share/doc/kobic/format.md
 ./usr/share/man/man1/kobic.1.gz
 ./usr/share/man/man1/unkobic.1.gz
-./usr/$libdir/libkobic.so.0.1.0
+./usr/$libdir/libkobic.so.$release
 ./usr/$libdir/libkobic.so.0
 ./usr/share/doc/libkobic0/changelog.gz
 ./usr/share/doc/libkobic0/copyright

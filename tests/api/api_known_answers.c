@@ -181,6 +181,11 @@ static void the_release(void)
     api_case = "kobic_version";
     snprintf(expected, sizeof expected, "%d.%d.%d", KOBIC_VERSION_MAJOR, KOBIC_VERSION_MINOR, KOBIC_VERSION_PATCH);
     CHECK(strcmp(kobic_version(), expected) == 0);
+    api_case = "kobic_version_number";
+    CHECK(kobic_version_number() == KOBIC_VERSION_NUMBER);
+    snprintf(expected, sizeof expected, "%u.%u.%u", kobic_version_number() / 10000, kobic_version_number() / 100 % 100,
+             kobic_version_number() % 100);
+    CHECK(strcmp(kobic_version(), expected) == 0);
 }
 
 void test_known_answers(void)

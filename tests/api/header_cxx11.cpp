@@ -15,7 +15,7 @@ int main()
     unsigned char stream[16];
     std::size_t written = 0;
     if (kobic_encode(stream, sizeof stream, "aab", 3, &written) != KOBIC_OK || written != 12 ||
-        std::strcmp(kobic_version(), "0.1.0") < 0) {
+        kobic_version_number() < KOBIC_VERSION_NUMBER) {
         std::fprintf(stderr, "kobic_encode from C++ failed\n");
         return 1;
     }
