@@ -2,7 +2,9 @@
 // first argument, the output the second; either missing means the standard
 // stream, and later arguments are ignored. The one argument -d alone is tar's
 // filter convention: both programs then decode standard input to standard
-// output (a file named -d is still ./-d, or -d with an output after it).
+// output (a file named -d is still ./-d, or -d with an output after it). So
+// are --help and --version alone: the program says what it is, and opens
+// nothing.
 #pragma once
 
 #include <cstring>
@@ -14,13 +16,19 @@ struct CommandLine {
     const char* input = nullptr;    // as typed, or null for standard input
     const char* output = nullptr;   // as typed, or null for standard output
     bool decode = false;            // the one argument -d
+    bool help = false;              // the one argument --help
+    bool version = false;           // the one argument --version
 };
 
 inline CommandLine read_command_line(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "-d") == 0)
-        return {nullptr, nullptr, nullptr, true};
-    return {nullptr, argc >= 2 ? argv[1] : nullptr, argc >= 3 ? argv[2] : nullptr, false};
+        return {nullptr, nullptr, nullptr, true, false, false};
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+        return {nullptr, nullptr, nullptr, false, true, false};
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return {nullptr, nullptr, nullptr, false, false, true};
+    return {nullptr, argc >= 2 ? argv[1] : nullptr, argc >= 3 ? argv[2] : nullptr, false, false, false};
 }
 
 }  // namespace kobic

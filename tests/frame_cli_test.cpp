@@ -88,7 +88,9 @@ CliCase for_program(const FrameCase& f, const Program& p)
 {
     const Bytes& in = f.size == Size::small ? p.small_input : p.large_input;
     const Bytes& out = f.size == Size::small ? p.small_output : p.large_output;
-    CliCase c{f.name, {}, "PROG=" + std::string(p.command) + " PROG_BINARY=" + p.binary + "; " + f.command,
+    CliCase c{f.name, {},
+              "PROG=" + std::string(p.command) + " PROG_BINARY=" + p.binary + " PROG_NAME=" + p.name +
+                  " RELEASE=" KOBIC_RELEASE "; " + f.command,
               bytes_of(f.stdin_content, in, out).value_or(Bytes{}), f.status, f.stderr_text,
               bytes_of(f.stdout_content, in, out), {}};
     for (const auto& [name, content] : f.files)
@@ -143,6 +145,31 @@ const FrameCase kCases[] = {
      .files = {{"-d", kInput}, {"expected", kOutput}},
      .command = "$PROG ./-d && $PROG -d out && cmp out expected",
      .stdout_content = kOutput},
+
+    // --help and --version alone: what the program is, on standard output.
+    {.name = "the one argument --help prints the usage",
+     .command = "$PROG --help >o; s=$?; sed -n '1p;$p' o | sed \"s/$PROG_NAME/PROGRAM/g\"; grep -c '^  -d ' o; exit $s",
+     .stdin_content = given("not read"),
+     .stdout_content = given("Usage: PROGRAM [INPUT [OUTPUT]]\nThe manual: man PROGRAM\n1\n")},
+    {.name = "the one argument --version prints the release and the format's version",
+     .command = "$PROG --version >o; s=$?; sed \"s/^$PROG_NAME $RELEASE\\$/PROGRAM RELEASE/\" o; exit $s",
+     .stdin_content = given("not read"),
+     .stdout_content = given("PROGRAM RELEASE\nKOBIC stream format 0.1\n")},
+    {.name = "--help and --version at a terminal",
+     .command = "$PTY inout $PROG --help >o; s=$?; $PTY inout $PROG --version >v; t=$?; "
+                "head -n 1 o | sed \"s/$PROG_NAME/PROGRAM/\"; sed \"s/^$PROG_NAME $RELEASE\\$/PROGRAM RELEASE/\" v; "
+                "exit $((s + t))",
+     .stdout_content = given("Usage: PROGRAM [INPUT [OUTPUT]]\nPROGRAM RELEASE\nKOBIC stream format 0.1\n")},
+    {.name = "files named --help and --version, as ./--help or with an output after it",
+     .files = {{"--help", kInput}, {"--version", kInput}, {"expected", kOutput}},
+     .command = "$PROG ./--help && $PROG --version out && cmp out expected",
+     .stdout_content = kOutput},
+    {.name = "--help to a full standard output",
+     .command = "$PROG --help >/dev/full",
+     .status = 1,
+     .stderr_text = "can't write standard output\n",
+     .stdout_content = kUnchecked},
+
     {.name = "output mode is 0666 less the umask",
      .files = kIn,
      .command = "umask 027; $PROG in out && stat -c %a out",
