@@ -1,12 +1,17 @@
 # What an install puts where, and the Debian packages that CPack makes of it
 # (`cpack -G DEB`), laid out the way a Debian maintainer expects: stripped
 # programs and library, manual pages compressed with gzip -9n, and in each
-# package's documentation folder the copyright file and the changelog.
+# package's documentation folder the copyright file, the release's changelog
+# (CHANGELOG.md, as changelog.gz) and the Debian one (changelog.Debian.gz).
 #
 # Three components, a package each: programs (kobic: the two programs, their
-# pages, the format description), library (libkobic0: libkobic.so.0) and
-# development (libkobic-dev: kobic.h, the libkobic.so link, libkobic.a,
-# kobic.pc, the CMake package and kobic(3)).
+# pages, the format description, the shared-mime-info entry), library
+# (libkobic0: libkobic.so.0) and development (libkobic-dev: kobic.h, the
+# libkobic.so link, libkobic.a, kobic.pc, the CMake package, kobic(3) and the
+# example program). The library's two are Multi-Arch: same, so every file they
+# do not hold under the target's library folder is the same on every machine;
+# the packages are the same, byte for byte, from one build to the next
+# (packaging/cpack_project.cmake.in).
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -17,8 +22,11 @@ set(KOBIC_PACKAGE_MAINTAINER "the kobic authors <kobic@kobic.invalid>"
 # gzip -n leaves out the file name and time, so the same page always gives the
 # same bytes.
 set(kobic_compressed_docs)
-foreach(source docs/man/kobic.1 docs/man/unkobic.1 docs/man/kobic.3 packaging/changelog)
-  get_filename_component(name ${source} NAME)
+foreach(source_and_name docs/man/kobic.1:kobic.1 docs/man/unkobic.1:unkobic.1 docs/man/kobic.3:kobic.3
+        CHANGELOG.md:changelog packaging/changelog:changelog.Debian)
+  string(REPLACE ":" ";" source_and_name ${source_and_name})
+  list(GET source_and_name 0 source)
+  list(GET source_and_name 1 name)
   set(copy ${PROJECT_BINARY_DIR}/compressed/${name})
   add_custom_command(OUTPUT ${copy}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
@@ -32,8 +40,13 @@ add_custom_target(compressed_docs ALL DEPENDS ${kobic_compressed_docs})
 install(TARGETS kobic unkobic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 install(FILES ${PROJECT_BINARY_DIR}/compressed/kobic.1.gz ${PROJECT_BINARY_DIR}/compressed/unkobic.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
-install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.gz docs/format.md
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
+set(kobic_package_docs packaging/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.gz
+    ${PROJECT_BINARY_DIR}/compressed/changelog.Debian.gz)
+install(FILES ${kobic_package_docs} docs/format.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
+# So that file managers and xdg-mime know a KOBIC stream (update-mime-database
+# runs on it through the shared-mime-info package's trigger).
+install(FILES packaging/kobic-mime.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages RENAME kobic.xml
+        COMPONENT programs)
 
 # The library, and what a program that uses it builds with.
 install(TARGETS kobic_shared kobic_static EXPORT kobicTargets
@@ -46,25 +59,23 @@ foreach(package libkobic0 libkobic-dev)
   if(package STREQUAL libkobic-dev)
     set(component development)
   endif()
-  install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  install(FILES ${kobic_package_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
 endforeach()
+install(FILES examples/kobic_cat.c examples/CMakeLists.txt
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libkobic-dev/examples COMPONENT development)
 
-# kobic.pc finds its folders from its own, so that it holds under any prefix
-# and DESTDIR; folders given as absolute paths are written as they are.
+# kobic.pc names the prefix the install goes to (for a package, /usr, where
+# pkg-config leaves the system's folders out of what it prints), so it is
+# written when the install runs: --prefix, and CPack's prefix, are known only then.
 set(kobic_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-if(IS_ABSOLUTE ${CMAKE_INSTALL_LIBDIR} OR IS_ABSOLUTE ${CMAKE_INSTALL_INCLUDEDIR})
-  set(kobic_pc_to_prefix .)
-  set(kobic_pc_includedir ${CMAKE_INSTALL_FULL_INCLUDEDIR})
-  set(kobic_pc_libdir ${CMAKE_INSTALL_FULL_LIBDIR})
-else()
-  file(RELATIVE_PATH kobic_pc_to_prefix /root/${kobic_pc_dir} /root)
-  string(REGEX REPLACE "/$" "" kobic_pc_to_prefix "${kobic_pc_to_prefix}")
-  set(kobic_pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
-  set(kobic_pc_libdir "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
-endif()
-configure_file(packaging/kobic.pc.in ${PROJECT_BINARY_DIR}/kobic.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/kobic.pc DESTINATION ${kobic_pc_dir} COMPONENT development)
+install(CODE "
+  set(kobic_pc_source \"${PROJECT_SOURCE_DIR}/packaging/kobic.pc.in\")
+  set(kobic_pc_file \"${PROJECT_BINARY_DIR}/pkgconfig/kobic.pc\")
+  set(kobic_pc_includedir \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(kobic_pc_libdir \"${CMAKE_INSTALL_LIBDIR}\")
+  set(PROJECT_VERSION ${PROJECT_VERSION})
+  include(\"${PROJECT_SOURCE_DIR}/packaging/kobic_pc.cmake\")" COMPONENT development)
+install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/kobic.pc DESTINATION ${kobic_pc_dir} COMPONENT development)
 
 # find_package(kobic): kobic::kobic and kobic::kobic_static.
 set(kobic_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/kobic)
@@ -97,7 +108,9 @@ shrink by 4 to 13 %, and random or already compressed data grows by about
 1 %. The stream carries no checksum.")
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME kobic)
 set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "${kobic_programs_summary}\n${kobic_programs_description}")
-set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION utils)
+# CPack of CMake 3.25 writes no Multi-Arch field: each package's line follows
+# its Section's.
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION "utils\nMulti-Arch: foreign")
 
 set(kobic_library_paragraph
 "libkobic is the codec of kobic and unkobic as a C library: one call encodes
@@ -109,20 +122,14 @@ set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "KOBIC run-length stream codec, shared libr
 ${kobic_library_paragraph}
 
 This package holds the shared library.")
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION "libs\nMulti-Arch: same")
 # The symbols libkobic.so.0 exports, with the release that brought each, the
-# shlibs entry beside them, and ldconfig run through its trigger. Its Depends
-# come from packaging/cpack_project.cmake.in.
+# shlibs entry beside them, and ldconfig run through its trigger.
 foreach(control symbols shlibs triggers)
   configure_file(packaging/libkobic0.${control} ${PROJECT_BINARY_DIR}/deb-control/${control} COPYONLY)
   list(APPEND CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/deb-control/${control})
 endforeach()
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS OFF)
-set(kobic_shared_library $<TARGET_FILE:kobic_shared>)
-configure_file(packaging/cpack_project.cmake.in ${PROJECT_BINARY_DIR}/cpack_project.cmake.in @ONLY)
-file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/cpack_project.cmake INPUT ${PROJECT_BINARY_DIR}/cpack_project.cmake.in)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project.cmake)
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkobic-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "KOBIC run-length stream codec, development files
@@ -130,10 +137,33 @@ ${kobic_library_paragraph}
 
 This package holds the header kobic.h, the static library, the files for
 pkg-config and for CMake's find_package, and the manual page kobic(3).")
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libkobic0 (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION "libdevel\nMulti-Arch: same")
+
+# The Debian revision is the newest entry's of packaging/changelog (cmake/release.cmake).
+if(kobic_debian_revision)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${kobic_debian_revision})
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libkobic0 (= ${PROJECT_VERSION}-${kobic_debian_revision})")
+else()
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libkobic0 (= ${PROJECT_VERSION})")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Depends of kobic and of libkobic0, the architecture and the time come
+# from packaging/cpack_project.cmake.in, when cpack runs; CPack's own scan is
+# left off, as it would add maintainer scripts that call ldconfig, which the
+# library's trigger does instead, and cannot name a foreign target's C library.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(kobic_scanned_programs "$<TARGET_FILE:kobic>;$<TARGET_FILE:unkobic>")
+set(kobic_scanned_library "$<TARGET_FILE:kobic_shared>")
+# A foreign target's libraries, which dpkg-shlibdeps is to look in first.
+set(kobic_target_library_dirs)
+if(CMAKE_CROSSCOMPILING)
+  foreach(root IN LISTS CMAKE_FIND_ROOT_PATH)
+    list(APPEND kobic_target_library_dirs ${root}/lib)
+  endforeach()
+endif()
+configure_file(packaging/cpack_project.cmake.in ${PROJECT_BINARY_DIR}/cpack_project.cmake.in @ONLY)
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/cpack_project.cmake INPUT ${PROJECT_BINARY_DIR}/cpack_project.cmake.in)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_project.cmake)
 include(CPack)

@@ -1,9 +1,10 @@
 #!/bin/sh
 # check_install.sh BUILD_DIR LIBDIR RELEASE [EMULATOR...]: a DESTDIR install holds the
-# two programs, their two compressed pages, and the copyright, changelog and
-# format description; the library, its link, archive, header, pkg-config and
-# CMake files and its page, with a copyright and changelog for each of its two
-# packages; and the programs run (through the emulator, when one is given).
+# two programs, their two compressed pages, the shared-mime-info entry, and the
+# copyright, changelogs and format description; the library, its link,
+# archive, header, pkg-config and CMake files, its page and the example, with a
+# copyright and the changelogs for each of its two packages; and the programs
+# run (through the emulator, when one is given).
 set -eu
 build=$1
 libdir=$2
@@ -18,6 +19,8 @@ expected=$(LC_ALL=C sort <<END
 ./usr/bin/kobic
 ./usr/bin/unkobic
 ./usr/share/doc/kobic/changelog.gz
+./usr/share/doc/kobic/changelog.Debian.gz
+./usr/share/mime/packages/kobic.xml
 ./usr/share/doc/kobic/copyright
 ./usr/share/doc/kobic/format.md
 ./usr/share/man/man1/kobic.1.gz
@@ -25,6 +28,7 @@ expected=$(LC_ALL=C sort <<END
 ./usr/$libdir/libkobic.so.$release
 ./usr/$libdir/libkobic.so.0
 ./usr/share/doc/libkobic0/changelog.gz
+./usr/share/doc/libkobic0/changelog.Debian.gz
 ./usr/share/doc/libkobic0/copyright
 ./usr/$libdir/libkobic.so
 ./usr/$libdir/libkobic.a
@@ -35,6 +39,9 @@ expected=$(LC_ALL=C sort <<END
 ./usr/$libdir/cmake/kobic/kobicTargets.cmake
 ./usr/$libdir/cmake/kobic/kobicTargets-BUILDTYPE.cmake
 ./usr/share/doc/libkobic-dev/changelog.gz
+./usr/share/doc/libkobic-dev/changelog.Debian.gz
+./usr/share/doc/libkobic-dev/examples/CMakeLists.txt
+./usr/share/doc/libkobic-dev/examples/kobic_cat.c
 ./usr/share/doc/libkobic-dev/copyright
 ./usr/share/man/man3/kobic.3.gz
 END
