@@ -37,7 +37,8 @@ typedef enum kobic_result {
     KOBIC_OUTPUT_FULL,  /* the output is full and more is to come */
     KOBIC_NOT_KOBIC,    /* fewer than 5 bytes, or the 5 magic bytes differ (bit 7 aside) */
     KOBIC_CUT,          /* the stream ends inside a packet; the bytes present were given */
-    KOBIC_BAD_CALL      /* a null pointer with a non-zero size, or a state used after it ended */
+    KOBIC_BAD_CALL      /* a null pointer with a nonzero size, a position past its size, a state
+                           used after it ended, or a call without `last` after one with it */
 } kobic_result;
 
 /* A short English phrase for a result, such as "the stream ends inside a
@@ -101,7 +102,9 @@ kobic_result kobic_stream_version(const void *src, size_t size, double *version)
  * `last` nonzero says that `in` holds the rest of the input. However the input
  * and the output are split, down to one byte at a time, the bytes given are
  * those of the one-shot calls. An ended state answers KOBIC_BAD_CALL until it
- * is set up again. A call without `last` after one with it is KOBIC_BAD_CALL. */
+ * is set up again. A call without `last` after one with it is KOBIC_BAD_CALL.
+ * Pieces of any size work; with input and output buffers of 64 KiB or more,
+ * the calls go at the speed of the programs' own codec. */
 
 typedef struct kobic_in {
     const void *src;
@@ -115,9 +118,10 @@ typedef struct kobic_out {
     size_t pos;
 } kobic_out;
 
-/* Caller-allocated states, of the same size on every machine; their words are
- * the library's, to be touched only through these calls. A state may be copied
- * (memcpy, or assignment), and the copy goes on from where the original was. */
+/* Caller-allocated states, of the same size on every machine (1408 bytes for
+ * an encoder, 192 for a decoder); their words are the library's, to be
+ * touched only through these calls. A state may be copied (memcpy, or
+ * assignment), and the copy goes on from where the original was. */
 typedef struct kobic_encoder {
     uint64_t words[176];
 } kobic_encoder;
