@@ -136,7 +136,8 @@ set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "KOBIC run-length stream codec, develop
 ${kobic_library_paragraph}
 
 This package holds the header kobic.h, the static library, the files for
-pkg-config and for CMake's find_package, and the manual page kobic(3).")
+pkg-config and for CMake's find_package, the manual page kobic(3) and an
+example program.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION "libdevel\nMulti-Arch: same")
 
 # The Debian revision is the newest entry's of packaging/changelog (cmake/release.cmake).
