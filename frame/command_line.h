@@ -23,12 +23,12 @@ struct CommandLine {
 inline CommandLine read_command_line(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "-d") == 0)
-        return {nullptr, nullptr, nullptr, true, false, false};
+        return {.decode = true};
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
-        return {nullptr, nullptr, nullptr, false, true, false};
+        return {.help = true};
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
-        return {nullptr, nullptr, nullptr, false, false, true};
-    return {nullptr, argc >= 2 ? argv[1] : nullptr, argc >= 3 ? argv[2] : nullptr, false, false, false};
+        return {.version = true};
+    return {.input = argc >= 2 ? argv[1] : nullptr, .output = argc >= 3 ? argv[2] : nullptr};
 }
 
 }  // namespace kobic
