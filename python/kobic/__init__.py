@@ -26,6 +26,7 @@ interpreter lock; each object may be used from any thread.
 from __future__ import annotations
 
 import builtins
+import errno
 import io
 import os
 from typing import IO, Any, Optional, Union
@@ -251,13 +252,13 @@ class KobicFile(io.BufferedIOBase):
     def _check_reading(self) -> io.BufferedReader:
         self._check_open()
         if self._buffer is None:
-            raise io.UnsupportedOperation("not open for reading")
+            raise OSError(errno.EBADF, "the KobicFile is not open for reading")
         return self._buffer
 
     def _check_writing(self) -> KobicCompressor:
         self._check_open()
         if self._compressor is None:
-            raise io.UnsupportedOperation("not open for writing")
+            raise OSError(errno.EBADF, "the KobicFile is not open for writing")
         return self._compressor
 
     @property
@@ -280,16 +281,17 @@ class KobicFile(io.BufferedIOBase):
         return self._fp.fileno()
 
     def readable(self) -> bool:
-        self._check_open()
-        return self._buffer is not None
+        return self._mode == "rb"
 
     def writable(self) -> bool:
-        self._check_open()
-        return self._compressor is not None
+        return self._mode != "rb"
 
     def seekable(self) -> bool:
-        self._check_open()
-        return self._buffer is not None and self._buffer.seekable()
+        """True while writing (forwards only), and while reading a file that
+        can seek (backwards reads again from the start)."""
+        if self._buffer is not None and not self._buffer.closed:
+            return self._buffer.seekable()
+        return True
 
     def read(self, size: Optional[int] = -1) -> bytes:
         """Read and return up to size decoded bytes, all of them to the end when
