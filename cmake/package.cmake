@@ -131,6 +131,26 @@ foreach(control symbols shlibs triggers)
 endforeach()
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# python3-kobic (KOBIC_PYTHON): the module kobic, for the Python it was built
+# for, over libkobic0; its Depends come from packaging/cpack_project.cmake.in.
+if(KOBIC_PYTHON)
+  install(FILES ${kobic_package_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-kobic COMPONENT python)
+  list(APPEND CPACK_COMPONENTS_ALL python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-kobic)
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION "KOBIC run-length stream codec, Python 3 module
+The module kobic reads and writes KOBIC streams as the standard library's gzip,
+bz2 and lzma modules do theirs: compress() and decompress(), streaming
+KobicCompressor and KobicDecompressor objects, and open() and KobicFile for
+files, in binary and text modes, which tarfile and shutil take as they are.
+It calls libkobic, so its streams and bytes are exactly those of kobic and
+unkobic.")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(kobic_python_extension $<TARGET_FILE:kobic_python>)
+  math(EXPR kobic_python_next "${Python3_VERSION_MINOR} + 1")
+  set(kobic_python_depends "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${kobic_python_next})")
+  set(kobic_library_shlibs ${PROJECT_SOURCE_DIR}/packaging/libkobic0.shlibs)
+endif()
+
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkobic-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "KOBIC run-length stream codec, development files
 ${kobic_library_paragraph}

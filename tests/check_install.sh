@@ -3,8 +3,11 @@
 # two programs, their two compressed pages, the shared-mime-info entry, and the
 # copyright, changelogs and format description; the library, its link,
 # archive, header, pkg-config and CMake files, its page and the example, with a
-# copyright and the changelogs for each of its two packages; and the programs
-# run (through the emulator, when one is given).
+# copyright and the changelogs for each of its two packages; with PYTHON set
+# (the interpreter the module was built for) and PYTHON_EXTENSION (its
+# extension's file name), the Python package and its documents; and the
+# programs run (through the emulator, when one is given), and the installed
+# module imports and works.
 set -eu
 build=$1
 libdir=$2
@@ -46,8 +49,28 @@ expected=$(LC_ALL=C sort <<END
 ./usr/share/man/man3/kobic.3.gz
 END
 )
+if [ -n "${PYTHON_EXTENSION:-}" ]; then
+  expected=$(LC_ALL=C sort <<END
+$expected
+./usr/lib/python3/dist-packages/kobic/__init__.py
+./usr/lib/python3/dist-packages/kobic/__main__.py
+./usr/lib/python3/dist-packages/kobic/$PYTHON_EXTENSION
+./usr/lib/python3/dist-packages/kobic/_kobic.pyi
+./usr/lib/python3/dist-packages/kobic/py.typed
+./usr/share/doc/python3-kobic/changelog.gz
+./usr/share/doc/python3-kobic/changelog.Debian.gz
+./usr/share/doc/python3-kobic/copyright
+END
+)
+fi
 if [ "$found" != "$expected" ]; then
   printf 'installed:\n%s\nexpected:\n%s\n' "$found" "$expected"
   exit 1
 fi
 "$@" "$dest/usr/bin/kobic" </dev/null | "$@" "$dest/usr/bin/unkobic" | cmp - /dev/null
+if [ -n "${PYTHON_EXTENSION:-}" ]; then
+  PYTHONPATH=$dest/usr/lib/python3/dist-packages LD_LIBRARY_PATH=$dest/usr/$libdir PYTHONDONTWRITEBYTECODE=1 "$PYTHON" -c '
+import kobic
+assert kobic.__file__.startswith("'"$dest"'"), kobic.__file__
+assert kobic.decompress(kobic.compress(b"installed" * 99)) == b"installed" * 99'
+fi
