@@ -399,9 +399,11 @@ typedef struct {
     unsigned char header[8];  /* the stream's first bytes, for its version */
     size_t header_size;
     int version_checked;
-    char *held;               /* input not yet taken, when output was limited: */
-    size_t held_start;        /* held_size bytes from held + held_start */
+    const char *held;         /* input not yet taken, when output was limited: */
+    size_t held_start;        /* held_size bytes from held + held_start, */
     size_t held_size;
+    PyObject *held_bytes;     /* in this bytes object, */
+    char *held_copy;          /* or in this copy of our own */
     int needs_input;
     int eof;
 } Decompressor;
@@ -425,12 +427,22 @@ static PyObject *decompressor_new(PyTypeObject *type, PyObject *args, PyObject *
     return (PyObject *)self;
 }
 
+static void drop_held(Decompressor *self)
+{
+    Py_CLEAR(self->held_bytes);
+    PyMem_Free(self->held_copy);
+    self->held_copy = NULL;
+    self->held = NULL;
+    self->held_start = 0;
+    self->held_size = 0;
+}
+
 static void decompressor_dealloc(PyObject *object)
 {
     Decompressor *self = (Decompressor *)object;
     if (self->lock != NULL)
         PyThread_free_lock(self->lock);
-    PyMem_Free(self->held);
+    drop_held(self);
     Py_TYPE(self)->tp_free(object);
 }
 
@@ -451,46 +463,62 @@ static int note_header(Decompressor *self, const unsigned char *data, size_t siz
 
 /* Runs the decoder over the held input then `data`, keeps what it did not
  * take, and returns its output (at most limit bytes when limit >= 0). */
-static PyObject *decompressor_run(Decompressor *self, const void *data, size_t size, Py_ssize_t limit, int last)
+static PyObject *decompressor_run(Decompressor *self, const Py_buffer *data, Py_ssize_t limit, int last,
+                                  Py_buffer *into)
 {
-    kobic_in in = {data, size, 0};
+    const size_t size = data != NULL ? (size_t)data->len : 0;
+    kobic_in in = {size > 0 ? data->buf : NULL, size, 0};
     kobic_result result = KOBIC_OK;
     PyObject *out;
     if (self->held_size > 0 && size > 0) {
         char *joined;
-        if (size > SIZE_MAX - self->held_size || (joined = PyMem_Malloc(self->held_size + size)) == NULL)
+        const size_t joined_size = self->held_size + size;
+        if (size > SIZE_MAX - self->held_size || (joined = PyMem_Malloc(joined_size)) == NULL)
             return PyErr_NoMemory();
         memcpy(joined, self->held + self->held_start, self->held_size);
-        memcpy(joined + self->held_size, data, size);
-        PyMem_Free(self->held);
-        self->held = joined;
-        self->held_start = 0;
-        self->held_size += size;
+        memcpy(joined + self->held_size, data->buf, size);
+        drop_held(self);
+        self->held = self->held_copy = joined;
+        self->held_size = joined_size;
     }
     if (self->held_size > 0) {
         in.src = self->held + self->held_start;
         in.size = self->held_size;
     }
-    out = run_stream(decode_call, &self->decoder, &in, FIRST_PIECE, limit, last, &result);
+    if (into != NULL) {
+        kobic_out room = {into->buf, (size_t)into->len, 0};
+        Py_BEGIN_ALLOW_THREADS
+        result = kobic_decode_stream(&self->decoder, &in, &room, last);
+        Py_END_ALLOW_THREADS
+        out = PyLong_FromSize_t(room.pos);
+    } else {
+        out = run_stream(decode_call, &self->decoder, &in, FIRST_PIECE, limit, last, &result);
+    }
     if (out != NULL && result != KOBIC_OK && result != KOBIC_OUTPUT_FULL) {
         Py_CLEAR(out);
         set_error(result);
     }
-    /* The input not taken, kept for the next call. */
+    /* The input not taken, kept for the next call: a bytes object by a
+     * reference, as it cannot change, anything else as a copy. */
     if (self->held_size > 0) {
         self->held_start += in.pos;
         self->held_size -= in.pos;
-        if (self->held_size == 0) {
-            PyMem_Free(self->held);
-            self->held = NULL;
-            self->held_start = 0;
-        }
+        if (self->held_size == 0)
+            drop_held(self);
     } else if (in.pos < in.size) {
-        if ((self->held = PyMem_Malloc(in.size - in.pos)) == NULL) {
-            Py_XDECREF(out);
-            return PyErr_NoMemory();
+        if (data->obj != NULL && PyBytes_CheckExact(data->obj)) {
+            self->held_bytes = Py_NewRef(data->obj);
+            self->held = data->buf;
+        } else {
+            char *copy = PyMem_Malloc(in.size);
+            if (copy == NULL) {
+                Py_XDECREF(out);
+                return PyErr_NoMemory();
+            }
+            memcpy(copy, data->buf, in.size);
+            self->held = self->held_copy = copy;
         }
-        memcpy(self->held, (const char *)data + in.pos, in.size - in.pos);
+        self->held_start = in.pos;
         self->held_size = in.size - in.pos;
     }
     self->needs_input = result == KOBIC_OK;
@@ -519,8 +547,31 @@ static PyObject *decompressor_decompress(PyObject *object, PyObject *args, PyObj
     if (self->eof)
         PyErr_SetString(PyExc_EOFError, "the stream has been ended by flush()");
     else if (note_header(self, data.buf, (size_t)data.len, 0) == 0)
-        out = decompressor_run(self, data.buf, (size_t)data.len, max_length < 0 ? -1 : max_length, 0);
+        out = decompressor_run(self, &data, max_length < 0 ? -1 : max_length, 0, NULL);
     PyThread_release_lock(self->lock);
+    PyBuffer_Release(&data);
+    return out;
+}
+
+PyDoc_STRVAR(decompressor_decompress_into_doc,
+"_decompress_into(data, buffer, /)\n--\n\n"
+"decompress(data, len(buffer)) written into the writable buffer instead of a new\n"
+"bytes object; returns how many bytes it wrote. KobicFile reads through it.");
+
+static PyObject *decompressor_decompress_into(PyObject *object, PyObject *args)
+{
+    Decompressor *self = (Decompressor *)object;
+    Py_buffer data, into;
+    PyObject *out = NULL;
+    if (!PyArg_ParseTuple(args, "y*w*:_decompress_into", &data, &into))
+        return NULL;
+    take(self->lock);
+    if (self->eof)
+        PyErr_SetString(PyExc_EOFError, "the stream has been ended by flush()");
+    else if (note_header(self, data.buf, (size_t)data.len, 0) == 0)
+        out = decompressor_run(self, &data, into.len, 0, &into);
+    PyThread_release_lock(self->lock);
+    PyBuffer_Release(&into);
     PyBuffer_Release(&data);
     return out;
 }
@@ -543,7 +594,7 @@ static PyObject *decompressor_flush(PyObject *object, PyObject *unused)
     } else {
         self->eof = 1;
         if (note_header(self, NULL, 0, 1) == 0)
-            out = decompressor_run(self, NULL, 0, -1, 1);
+            out = decompressor_run(self, NULL, -1, 1, NULL);
         self->needs_input = 0;
     }
     PyThread_release_lock(self->lock);
@@ -565,6 +616,7 @@ static PyObject *decompressor_eof(PyObject *object, void *closure)
 static PyMethodDef decompressor_methods[] = {
     {"decompress", (PyCFunction)(void (*)(void))decompressor_decompress, METH_VARARGS | METH_KEYWORDS,
      decompressor_decompress_doc},
+    {"_decompress_into", decompressor_decompress_into, METH_VARARGS, decompressor_decompress_into_doc},
     {"flush", decompressor_flush, METH_NOARGS, decompressor_flush_doc},
     {NULL, NULL, 0, NULL},
 };

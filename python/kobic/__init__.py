@@ -70,9 +70,14 @@ class _Reader(io.RawIOBase):
     def __init__(self, fp: IO[bytes]) -> None:
         self._fp = fp
         self._start = fp.tell() if fp.seekable() else 0
+        self._rewind_state()
+
+    def _rewind_state(self) -> None:
         self._decompressor = KobicDecompressor()
         self._pos = 0
+        self._begun = False
         self._ended = False
+        self._rest = b""  # what flush gave beyond a caller's buffer
 
     def readable(self) -> bool:
         return True
@@ -81,35 +86,42 @@ class _Reader(io.RawIOBase):
         return self._fp.seekable()
 
     def readinto(self, b: Any) -> int:
-        with memoryview(b) as view, view.cast("B") as byte_view:
-            data = self.read(len(byte_view))
-            byte_view[: len(data)] = data
-        return len(data)
+        with memoryview(b) as view, view.cast("B") as out:
+            n = self._readinto(out)
+        self._pos += n
+        return n
 
-    def read(self, size: int = -1) -> bytes:
-        if size < 0:
-            return self.readall()
-        if size == 0 or self._ended:
-            return b""
+    def _readinto(self, out: memoryview) -> int:
+        if self._rest or self._ended:
+            n = min(len(out), len(self._rest))
+            out[:n], self._rest = self._rest[:n], self._rest[n:]
+            return n
+        if not len(out):
+            return 0
         decompressor = self._decompressor
         while True:
-            if decompressor.needs_input:
-                block = self._fp.read(_READ_SIZE)
-                if not block:
-                    # The end of the file is the end of the stream; flush
-                    # raises for a cut one, and nothing is held back by then.
-                    data = decompressor.flush()
-                    self._ended = True
-                else:
-                    data = decompressor.decompress(block, size)
+            if not decompressor.needs_input:
+                n = decompressor._decompress_into(b"", out)
             else:
-                data = decompressor.decompress(b"", size)
-            if data or self._ended:
-                break
-        self._pos += len(data)
-        return data
+                block = self._fp.read(_READ_SIZE)
+                self._begun = True
+                if not block:
+                    # The end of the file is the end of the stream: flush
+                    # raises for a cut one, or one too short for a header.
+                    self._rest = decompressor.flush()
+                    self._ended = True
+                    return self._readinto(out)
+                n = decompressor._decompress_into(block, out)
+            if n:
+                return n
 
     def readall(self) -> bytes:
+        if not self._begun:
+            # The whole stream at once, in one call, into a result of its size.
+            self._begun = self._ended = True
+            data = decompress(self._fp.read())
+            self._pos = len(data)
+            return data
         parts = []
         while True:
             data = self.read(1 << 20)
@@ -120,9 +132,7 @@ class _Reader(io.RawIOBase):
 
     def _rewind(self) -> None:
         self._fp.seek(self._start)
-        self._decompressor = KobicDecompressor()
-        self._pos = 0
-        self._ended = False
+        self._rewind_state()
 
     def seek(self, offset: int, whence: int = io.SEEK_SET) -> int:
         if whence == io.SEEK_CUR:
