@@ -42,9 +42,12 @@ class Drop(io.RawIOBase):
 
 
 def timed(call: Callable[[], Any]) -> float:
+    """The call's time; its result is freed after, as the C loops free theirs."""
     start = time.perf_counter()
-    call()
-    return time.perf_counter() - start
+    result = call()
+    elapsed = time.perf_counter() - start
+    del result
+    return elapsed
 
 
 def write_pieces(open_file: Callable[[Any], Any], data: bytes, piece: int) -> Callable[[], None]:

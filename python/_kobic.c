@@ -55,7 +55,11 @@ static int check_version(const void *header, size_t size)
 {
     double version = 0;
     char stream_text[64], own_text[64];
-    if (kobic_stream_version(header, size, &version) != KOBIC_OK || version == format_version)
+    kobic_result result;
+    Py_BEGIN_ALLOW_THREADS
+    result = kobic_stream_version(header, size, &version);
+    Py_END_ALLOW_THREADS
+    if (result != KOBIC_OK || version == format_version)
         return 0;
     if (format_number(stream_text, sizeof stream_text, version) < 0 ||
         format_number(own_text, sizeof own_text, format_version) < 0)
@@ -206,7 +210,9 @@ static PyObject *kobic_stream_version_py(PyObject *module, PyObject *arg)
     (void)module;
     if (PyObject_GetBuffer(arg, &in, PyBUF_SIMPLE) < 0)
         return NULL;
+    Py_BEGIN_ALLOW_THREADS
     result = kobic_stream_version(in.buf, (size_t)in.len, &version);
+    Py_END_ALLOW_THREADS
     PyBuffer_Release(&in);
     if (result != KOBIC_OK) {
         set_error(result);
@@ -301,7 +307,7 @@ static void compressor_dealloc(PyObject *object)
 }
 
 PyDoc_STRVAR(compressor_compress_doc,
-"compress(data, /)\n--\n\n"
+"compress($self, data, /)\n--\n\n"
 "Give data (a bytes-like object) to the encoder, and return the part of the\n"
 "stream that is ready: the header on the first call, then the packets of every\n"
 "512-byte block completed. Up to 511 bytes wait for the rest of their block.");
@@ -340,7 +346,7 @@ static PyObject *compressor_compress(PyObject *object, PyObject *arg)
 }
 
 PyDoc_STRVAR(compressor_flush_doc,
-"flush()\n--\n\n"
+"flush($self, /)\n--\n\n"
 "End the stream: return its rest, the packets of the last, shorter block (and\n"
 "the header, if compress() was never called). The compressor cannot be used\n"
 "after it.");
@@ -526,7 +532,7 @@ static PyObject *decompressor_run(Decompressor *self, const Py_buffer *data, Py_
 }
 
 PyDoc_STRVAR(decompressor_decompress_doc,
-"decompress(data, max_length=-1)\n--\n\n"
+"decompress($self, /, data, max_length=-1)\n--\n\n"
 "Give data, the next piece of a KOBIC stream, to the decoder and return the\n"
 "bytes decoded so far: all of them when max_length is negative, else at most\n"
 "max_length, keeping the rest of the input for the next call (needs_input is\n"
@@ -554,7 +560,7 @@ static PyObject *decompressor_decompress(PyObject *object, PyObject *args, PyObj
 }
 
 PyDoc_STRVAR(decompressor_decompress_into_doc,
-"_decompress_into(data, buffer, /)\n--\n\n"
+"_decompress_into($self, data, buffer, /)\n--\n\n"
 "decompress(data, len(buffer)) written into the writable buffer instead of a new\n"
 "bytes object; returns how many bytes it wrote. KobicFile reads through it.");
 
@@ -577,7 +583,7 @@ static PyObject *decompressor_decompress_into(PyObject *object, PyObject *args)
 }
 
 PyDoc_STRVAR(decompressor_flush_doc,
-"flush()\n--\n\n"
+"flush($self, /)\n--\n\n"
 "Say that the stream has ended, and return the rest of its bytes. A KOBIC stream\n"
 "has no end marker, so a cut can be told only here: raises EOFError when the\n"
 "stream ends inside a packet, and KobicError when it was too short to hold a\n"

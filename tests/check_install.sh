@@ -3,10 +3,10 @@
 # two programs, their two compressed pages, the shared-mime-info entry, and the
 # copyright, changelogs and format description; the library, its link,
 # archive, header, pkg-config and CMake files, its page and the example, with a
-# copyright and the changelogs for each of its two packages; with PYTHON set
-# (the interpreter the module was built for) and PYTHON_EXTENSION (its
-# extension's file name), the Python package and its documents; and the
-# programs run (through the emulator, when one is given), and the installed
+# copyright and the changelogs for each of its two packages; with
+# PYTHON_EXTENSION set (the extension's file name), the Python package and its
+# documents; and the programs run (through the emulator, when one is given),
+# and with PYTHON set (the interpreter the module was built for) the installed
 # module imports and works.
 set -eu
 build=$1
@@ -68,7 +68,7 @@ if [ "$found" != "$expected" ]; then
   exit 1
 fi
 "$@" "$dest/usr/bin/kobic" </dev/null | "$@" "$dest/usr/bin/unkobic" | cmp - /dev/null
-if [ -n "${PYTHON_EXTENSION:-}" ]; then
+if [ -n "${PYTHON:-}" ]; then
   PYTHONPATH=$dest/usr/lib/python3/dist-packages LD_LIBRARY_PATH=$dest/usr/$libdir PYTHONDONTWRITEBYTECODE=1 "$PYTHON" -c '
 import kobic
 assert kobic.__file__.startswith("'"$dest"'"), kobic.__file__

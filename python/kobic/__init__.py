@@ -54,8 +54,10 @@ __all__ = [
     "stream_version",
 ]
 
-# What one read from the underlying file asks for.
-_READ_SIZE = 128 * 1024
+# What one read from the underlying file asks for, and the size of the buffer
+# that small reads are served from.
+_READ_SIZE = 1 << 20
+_BUFFER_SIZE = 128 * 1024
 
 # The stream of no bytes is its header alone: what an appended part leaves out.
 _HEADER = compress(b"")
@@ -86,22 +88,22 @@ class _Reader(io.RawIOBase):
         return self._fp.seekable()
 
     def readinto(self, b: Any) -> int:
-        with memoryview(b) as view, view.cast("B") as out:
-            n = self._readinto(out)
+        n = self._readinto(b)
         self._pos += n
         return n
 
-    def _readinto(self, out: memoryview) -> int:
+    def _readinto(self, b: Any) -> int:
         if self._rest or self._ended:
-            n = min(len(out), len(self._rest))
-            out[:n], self._rest = self._rest[:n], self._rest[n:]
+            with memoryview(b) as view, view.cast("B") as out:
+                n = min(len(out), len(self._rest))
+                out[:n], self._rest = self._rest[:n], self._rest[n:]
             return n
-        if not len(out):
+        if not len(b):
             return 0
         decompressor = self._decompressor
         while True:
             if not decompressor.needs_input:
-                n = decompressor._decompress_into(b"", out)
+                n = decompressor._decompress_into(b"", b)
             else:
                 block = self._fp.read(_READ_SIZE)
                 self._begun = True
@@ -110,8 +112,8 @@ class _Reader(io.RawIOBase):
                     # raises for a cut one, or one too short for a header.
                     self._rest = decompressor.flush()
                     self._ended = True
-                    return self._readinto(out)
-                n = decompressor._decompress_into(block, out)
+                    return self._readinto(b)
+                n = decompressor._decompress_into(block, b)
             if n:
                 return n
 
@@ -207,7 +209,7 @@ class KobicFile(io.BufferedIOBase):
         self._mode = "rb" if kind == "r" else kind + "b"
         try:
             if kind == "r":
-                self._buffer = io.BufferedReader(_Reader(self._fp), _READ_SIZE)
+                self._buffer = io.BufferedReader(_Reader(self._fp), _BUFFER_SIZE)
             else:
                 if kind == "a":
                     self._check_appendable()
@@ -283,17 +285,21 @@ class KobicFile(io.BufferedIOBase):
 
     @property
     def closed(self) -> bool:
+        """True once close() has been called."""
         return self._fp is None
 
     def fileno(self) -> int:
+        """The file descriptor of the file underneath."""
         self._check_open()
         assert self._fp is not None
         return self._fp.fileno()
 
     def readable(self) -> bool:
+        """True when open for reading."""
         return self._mode == "rb"
 
     def writable(self) -> bool:
+        """True when open for writing or appending."""
         return self._mode != "rb"
 
     def seekable(self) -> bool:
@@ -317,9 +323,11 @@ class KobicFile(io.BufferedIOBase):
         return buffer.read1(size)
 
     def readinto(self, b: Any) -> int:
+        """Read decoded bytes into the writable buffer b; return how many."""
         return self._check_reading().readinto(b)
 
     def readinto1(self, b: Any) -> int:
+        """readinto, with at most one read of the file underneath."""
         return self._check_reading().readinto1(b)
 
     def peek(self, n: int = 0) -> bytes:
@@ -328,16 +336,17 @@ class KobicFile(io.BufferedIOBase):
         return self._check_reading().peek(n)
 
     def readline(self, size: Optional[int] = -1) -> bytes:
+        """Read and return one line of the decoded bytes, ending in b"\\n" unless
+        at the end, of at most size bytes when size is not negative."""
         return self._check_reading().readline(size)
 
     def write(self, data: Any) -> int:
         """Encode data (a bytes-like object); return its length in bytes."""
         compressor = self._check_writing()
-        if not isinstance(data, (bytes, bytearray)):
-            data = memoryview(data).cast("B")
+        length = len(data) if isinstance(data, (bytes, bytearray)) else memoryview(data).nbytes
         self._put(compressor.compress(data))
-        self._written += len(data)
-        return len(data)
+        self._written += length
+        return length
 
     def _put(self, packets: bytes) -> None:
         if self._skip:
@@ -365,7 +374,7 @@ class KobicFile(io.BufferedIOBase):
                 raise ValueError("seek from the end is not supported while writing")
             if offset < self._written:
                 raise OSError("negative seek in write mode")
-            zeros = bytes(min(offset - self._written, _READ_SIZE))
+            zeros = bytes(min(offset - self._written, _BUFFER_SIZE))
             while self._written < offset:
                 self.write(zeros[: offset - self._written])
             return self._written

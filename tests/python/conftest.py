@@ -67,6 +67,12 @@ def sample_inputs() -> List[Tuple[str, bytes]]:
     ]
 
 
+def program_environment() -> dict:
+    """The environment for the kobic program: without the sanitizer runtime
+    that a sanitizer build preloads into Python, which the program links itself."""
+    return {name: value for name, value in os.environ.items() if name != "LD_PRELOAD"}
+
+
 @pytest.fixture(scope="session")
 def program() -> str:
     path = os.environ.get("KOBIC_PROGRAM")

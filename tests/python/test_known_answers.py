@@ -9,7 +9,7 @@ import warnings
 import pytest
 
 import kobic
-from conftest import HEADER, parse_notation, sample_inputs, worked_rows
+from conftest import HEADER, parse_notation, program_environment, sample_inputs, worked_rows
 
 ROWS = worked_rows()
 
@@ -93,7 +93,8 @@ def test_version_strings() -> None:
 
 @pytest.mark.parametrize("name,data", sample_inputs(), ids=[s[0] for s in sample_inputs()])
 def test_the_program_writes_the_same_stream(program: str, name: str, data: bytes) -> None:
-    made = subprocess.run([program], input=data, stdout=subprocess.PIPE, check=True, timeout=60).stdout
+    made = subprocess.run([program], input=data, stdout=subprocess.PIPE, check=True, timeout=60,
+                          env=program_environment()).stdout
     assert kobic.compress(data) == made
     assert kobic.decompress(made) == data
 
@@ -104,7 +105,8 @@ def test_command_line(tmp_path, program: str) -> None:
     (tmp_path / "in").write_bytes(data)
     subprocess.run([sys.executable, "-m", "kobic", str(tmp_path / "in"), str(tmp_path / "in.kob")], check=True,
                    timeout=60)
-    expected = subprocess.run([program, str(tmp_path / "in")], stdout=subprocess.PIPE, check=True, timeout=60).stdout
+    expected = subprocess.run([program, str(tmp_path / "in")], stdout=subprocess.PIPE, check=True, timeout=60,
+                              env=program_environment()).stdout
     assert (tmp_path / "in.kob").read_bytes() == expected
     back = subprocess.run([sys.executable, "-m", "kobic", "-d"], input=expected, stdout=subprocess.PIPE, check=True,
                           timeout=60).stdout
