@@ -88,6 +88,14 @@ class _Reader(io.RawIOBase):
         return self._fp.seekable()
 
     def readinto(self, b: Any) -> int:
+        # The common case inline: a call less a piece.
+        if not (self._rest or self._ended) and len(b):
+            decompressor = self._decompressor
+            while not decompressor.needs_input:
+                n = decompressor._decompress_into(b"", b)
+                if n:
+                    self._pos += n
+                    return n
         n = self._readinto(b)
         self._pos += n
         return n
@@ -324,7 +332,10 @@ class KobicFile(io.BufferedIOBase):
 
     def readinto(self, b: Any) -> int:
         """Read decoded bytes into the writable buffer b; return how many."""
-        return self._check_reading().readinto(b)
+        buffer = self._buffer
+        if buffer is None or self._fp is None:
+            buffer = self._check_reading()
+        return buffer.readinto(b)
 
     def readinto1(self, b: Any) -> int:
         """readinto, with at most one read of the file underneath."""

@@ -20,7 +20,7 @@ libdir=$(dirname "$(dirname "$pc")")
 # A copy, as pip builds in the folder it is given.
 cp -R "$source/python" "$work/python"
 "$python" -m venv --system-site-packages "$work/venv"
-PKG_CONFIG_PATH=$(dirname "$pc") PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1 \
+PKG_CONFIG_PATH=$(dirname "$pc") PIP_NO_INDEX=1 PIP_NO_CACHE_DIR=1 PIP_DISABLE_PIP_VERSION_CHECK=1 \
   "$work/venv/bin/python" -m pip install -q --no-build-isolation "$work/python" >"$work/pip.log" 2>&1 ||
   { cat "$work/pip.log"; exit 1; }
 mkdir -p "$work/tree/sub"
