@@ -43,5 +43,12 @@ def version() -> str:
 
 setup(
     version=version(),
-    ext_modules=[Extension("kobic._kobic", sources=["_kobic.c"], **build_flags())],
+    ext_modules=[
+        Extension(
+            "kobic._kobic",
+            sources=["_kobic.c", "oneshot.c", "stream.c", "compressor.c", "decompressor.c"],
+            depends=["module.h"],
+            **build_flags(),
+        )
+    ],
 )
