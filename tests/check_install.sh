@@ -54,6 +54,8 @@ if [ -n "${PYTHON_EXTENSION:-}" ]; then
 $expected
 ./usr/lib/python3/dist-packages/kobic/__init__.py
 ./usr/lib/python3/dist-packages/kobic/__main__.py
+./usr/lib/python3/dist-packages/kobic/_file.py
+./usr/lib/python3/dist-packages/kobic/_reader.py
 ./usr/lib/python3/dist-packages/kobic/$PYTHON_EXTENSION
 ./usr/lib/python3/dist-packages/kobic/_kobic.pyi
 ./usr/lib/python3/dist-packages/kobic/py.typed
