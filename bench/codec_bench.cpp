@@ -78,6 +78,7 @@ void packetise_by_path(benchmark::State& state, BlockPath path)
 
 void BM_PacketiseGeneral(benchmark::State& state) { packetise_by_path(state, BlockPath::general); }
 void BM_PacketiseDense(benchmark::State& state) { packetise_by_path(state, BlockPath::dense); }
+void BM_PacketiseWide(benchmark::State& state) { packetise_by_path(state, BlockPath::wide); }
 
 void BM_Expand(benchmark::State& state)
 {
@@ -220,6 +221,7 @@ BENCHMARK(BM_Memcpy)->Apply(kinds);
 BENCHMARK(BM_Packetise)->Apply(kinds);
 BENCHMARK(BM_PacketiseGeneral)->Apply(kinds);
 BENCHMARK(BM_PacketiseDense)->Apply(kinds);
+BENCHMARK(BM_PacketiseWide)->Apply(kinds);
 BENCHMARK(BM_Expand)->Apply(kinds);
 BENCHMARK(BM_ControlChain)->Apply(kinds);
 BENCHMARK(BM_WalkPackets)->Apply(kinds);

@@ -1,4 +1,4 @@
-// Blocks shaped from any bytes for the packetiser's dense path, and for the
+// Blocks shaped from any bytes for the packetiser's dense and 64-byte paths, and for the
 // limits where it must hand over to the general path: every path must give the
 // packets of the plain transcription of the block rules.
 //
@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::vector<std::uint8_t> block = shaped_block(data[0], data + 1, size - 1);
     const std::vector<std::uint8_t> expected = kobic::reference::packetise_block(block);
-    for (kobic::BlockPath path : {kobic::BlockPath::chosen, kobic::BlockPath::general, kobic::BlockPath::dense}) {
+    for (kobic::BlockPath path : {kobic::BlockPath::chosen, kobic::BlockPath::general, kobic::BlockPath::dense,
+                                  kobic::BlockPath::wide}) {
         std::vector<std::uint8_t> out(kobic::max_packed_size(block.size()) + kobic::kPacketiseSlack);
         out.resize(kobic::packetise_block_by(block, out.data(), path));
         FUZZ_CHECK(out == expected);

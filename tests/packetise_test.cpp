@@ -2,11 +2,14 @@
 
 #include "codec/encoder/packetise_dense.h"
 #include "codec/encoder/packetise_path.h"
+#include "codec/encoder/packetise_wide.h"
+#include "codec/wide_path.h"
 #include "tests/reference_packetiser.h"
 #include "tests/test_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 namespace kobic {
@@ -22,11 +25,21 @@ Bytes packetise(const Bytes& input)
 }
 
 // Every path the packetiser can take; each must give the same bytes.
-const BlockPath kPaths[] = {BlockPath::chosen, BlockPath::general, BlockPath::dense};
+const BlockPath kPaths[] = {BlockPath::chosen, BlockPath::general, BlockPath::dense, BlockPath::wide};
 
 const char* path_name(BlockPath path)
 {
-    return path == BlockPath::chosen ? "chosen" : path == BlockPath::general ? "general" : "dense";
+    switch (path) {
+    case BlockPath::chosen:
+        return "chosen";
+    case BlockPath::general:
+        return "general";
+    case BlockPath::dense:
+        return "dense";
+    case BlockPath::wide:
+        return "wide";
+    }
+    return "?";
 }
 
 // Blocks of up to 512 bytes, by the path named.
@@ -193,17 +206,25 @@ std::vector<Bytes> dense_blocks()
 
 TEST(Packetise, DensePathMatchesReference)
 {
-    std::size_t taken = 0;
+    std::size_t taken = 0, wide_taken = 0;
     for (const Bytes& block : dense_blocks()) {
         const std::string expected = hex(reference::packetise_block(block));
         for (BlockPath path : kPaths)
             ASSERT_EQ(hex(packetise_by(block, path)), expected) << path_name(path) << ": " << hex(block);
         taken += dense_path_takes(block);
+        wide_taken += wide_path_takes(block);
     }
-    // The blocks above are made for the dense path: most of them must reach it.
+    // The blocks above are made for the dense path: most of them must reach it,
+    // and the 64-byte path, which takes every block the dense path does.
     if (dense_path_available()) {
         EXPECT_GT(taken, dense_blocks().size() / 2);
     }
+    if (wide_path_available()) {
+        EXPECT_GE(wide_taken, taken);
+    }
+    std::printf("paths reached on this processor: general; dense %s (%zu of %zu blocks); 64-byte %s (%zu)\n",
+                dense_path_available() ? "yes" : "no", taken, dense_blocks().size(),
+                wide_path_available() ? "yes" : "no", wide_taken);
 }
 
 // Stretches of the given lengths over and over, runs and literals (ascending
@@ -259,6 +280,83 @@ TEST(Packetise, DensePathLimits)
         EXPECT_EQ(dense_path_takes(block), c.taken) << c.name;
         EXPECT_EQ(hex(packetise_by(block, BlockPath::dense)), hex(reference::packetise_block(block))) << c.name;
     }
+}
+
+TEST(Packetise, WidePathLimits)
+{
+    if (!wide_path_available())
+        GTEST_SKIP() << "no 64-byte path in this build or on this processor";
+    // The path takes a full block none of whose packets is longer than 125
+    // bytes, wherever they lie across its 64-byte windows.
+    const Bytes worst = dense_blocks()[0];
+    const Bytes worst_from_pair = dense_blocks()[1];
+    const struct {
+        const char* name;
+        Bytes block;
+        bool taken;
+    } cases[] = {
+        {"worst pattern", worst, true},
+        {"runs of 64", stretches({64}, kBlockSize), true},
+        {"runs of 1, literals of 125", stretches({2, 125}, kBlockSize), true},
+        {"a literal of 125 from byte 0", cat({ascending(0x50, 125), worst_from_pair}), true},
+        {"a literal of 126 from byte 0", cat({ascending(0x50, 126), worst_from_pair}), false},
+        {"a literal of 127 from byte 0", cat({ascending(0x50, 127), worst_from_pair}), false},
+        {"a run of 125 from byte 0", cat({repeat(0x41, 125), worst}), true},
+        {"a run of 126 from byte 0", cat({repeat(0x41, 126), worst}), false},
+        {"a literal of 125 over three windows",
+         cat({stretches({2}, 56), repeat(0x33, 2), ascending(0x50, 125), worst_from_pair}), true},
+        {"a literal of 126 over three windows",
+         cat({stretches({2}, 56), repeat(0x33, 2), ascending(0x50, 126), worst_from_pair}), false},
+        {"a run of 125 over three windows", cat({stretches({2}, 63), repeat(0x41, 125), worst}), true},
+        {"a literal of 125 ends the block", cat({Bytes(worst.begin(), worst.begin() + 387), ascending(0x50, 125)}), true},
+        {"a literal of 126 ends the block", cat({Bytes(worst.begin(), worst.begin() + 386), ascending(0x50, 126)}), false},
+        {"a run of 125 ends the block", cat({Bytes(worst.begin(), worst.begin() + 387), repeat(0x41, 125)}), true},
+        {"a run of 2 ends the block", cat({Bytes(worst.begin(), worst.begin() + 510), repeat(0x41, 2)}), true},
+        {"a literal of 1 ends the block", cat({Bytes(worst.begin(), worst.begin() + 511), bytes({0x22})}), true},
+        {"zeros", Bytes(kBlockSize, 0), false},
+        {"no equal neighbours", ascending(0x00, kBlockSize), false},
+        {"a short block", Bytes(worst.begin(), worst.end() - 1), false},
+    };
+    for (const auto& c : cases) {
+        Bytes block = c.block;
+        if (block.size() > kBlockSize)
+            block.resize(kBlockSize);
+        EXPECT_EQ(wide_path_takes(block), c.taken) << c.name;
+        for (BlockPath path : kPaths)
+            EXPECT_EQ(hex(packetise_by(block, path)), hex(reference::packetise_block(block))) << c.name << ", " << path_name(path);
+    }
+}
+
+// Full blocks of stretches of random lengths around the 64-byte windows and the
+// 125-byte limit of the 64-byte path, over small alphabets. (wide_path_takes
+// gives the path no more room than the packets of a full block can take.)
+TEST(Packetise, WidePathMatchesReference)
+{
+    static const std::size_t lengths[] = {1, 1, 2, 2, 3, 31, 63, 64, 65, 120, 124, 125, 126, 127, 128};
+    std::mt19937 rng(31415);
+    std::size_t taken = 0, blocks = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes b;
+        std::uint8_t value = 0;
+        const std::size_t longest = round % 2 == 0 ? std::size(lengths) : 6;
+        while (b.size() < kBlockSize) {
+            const std::size_t len = lengths[rng() % longest];
+            value = static_cast<std::uint8_t>(value + 1 + rng() % 3);
+            Bytes part = rng() % 2 ? repeat(value, len) : ascending(value, len);
+            b.insert(b.end(), part.begin(), part.end());
+        }
+        b.resize(kBlockSize);
+        const Bytes expected = reference::packetise_block(b);
+        for (BlockPath path : kPaths) {
+            ASSERT_EQ(hex(packetise_by(b, path)), hex(expected)) << path_name(path) << ": " << hex(b);
+        }
+        taken += wide_path_takes(b);
+        ++blocks;
+    }
+    if (wide_path_available()) {
+        EXPECT_GT(taken, blocks / 4);
+    }
+    std::printf("64-byte path: %zu of %zu blocks\n", taken, blocks);
 }
 
 TEST(Packetise, BlocksAreEncodedOnTheirOwn)

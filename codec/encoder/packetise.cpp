@@ -19,8 +19,10 @@
 
 #include "codec/encoder/packetise_dense.h"
 #include "codec/encoder/packetise_path.h"
+#include "codec/encoder/packetise_wide.h"
 #include "codec/encoder/pair_mask.h"
 #include "codec/simd.h"
+#include "codec/wide_path.h"
 
 #include <cassert>
 #include <cstring>
@@ -166,7 +168,17 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
     const std::uint8_t* b = block.data();
     const std::size_t n = block.size();
     PairMask pairs;
-    find_pairs(b, n, pairs);
+    // The 64-byte path, where it runs, takes most full blocks that the dense
+    // one would and more; the blocks it turns away have a packet too long for
+    // the dense path too.
+    const bool wide = n == kBlockSize && (path == BlockPath::chosen || path == BlockPath::wide) && wide_path_available();
+    if (wide) {
+        const std::size_t written = packetise_wide_block(b, pairs, out);
+        if (written != 0)
+            return written;
+    } else {
+        find_pairs(b, n, pairs);
+    }
 
     // While no packet reaches the 127 limit, the packets are exactly the stretches
     // of equal bytes and the literals between them. A stretch begins where a row of
@@ -181,7 +193,8 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
         starts[w] = pairs[w] & ~previous;
         ends[w] = ~pairs[w] & previous;
     }
-    if (n == kBlockSize && (path == BlockPath::dense || (path == BlockPath::chosen && dense_candidate(starts, ends))) &&
+    if (!wide && n == kBlockSize &&
+        (path == BlockPath::dense || (path == BlockPath::chosen && dense_candidate(starts, ends))) &&
         dense_path_available()) {
         const std::size_t written = packetise_dense_block(b, pairs, path == BlockPath::dense ? 0 : kDenseMinPackets, out);
         if (written != 0)
@@ -246,6 +259,15 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
 std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* out)
 {
     return packetise_block_by(block, out, BlockPath::chosen);
+}
+
+bool wide_path_takes(std::span<const std::uint8_t> block)
+{
+    if (block.size() != kBlockSize || !wide_path_available())
+        return false;
+    PairMask pairs;
+    std::uint8_t scratch[kMaxPackedBlock];
+    return packetise_wide_block(block.data(), pairs, scratch) != 0;
 }
 
 bool dense_path_takes(std::span<const std::uint8_t> block)
