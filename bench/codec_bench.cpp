@@ -3,6 +3,7 @@
 // the internal paths they wrap.
 #include "bench/inputs.h"
 #include "codec/decoder/expand.h"
+#include "codec/decoder/expand_path.h"
 #include "codec/decoder/walk_packets.h"
 #include "codec/decoder/zero_blocks.h"
 #include "codec/encoder/packetise.h"
@@ -133,7 +134,7 @@ void BM_WalkPackets(benchmark::State& state)
 // The whole stream expanded as unkobic's expanders do it (decode_workers.cpp):
 // expand, and rows of zero blocks taken as a count and stored as zeros. (A lone
 // expand call stops at the first block of zeros, which Expand measures.)
-void BM_ExpandWhole(benchmark::State& state)
+void expand_whole(benchmark::State& state, ExpandPath path)
 {
     const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
     const Bytes packets = packets_of(in);
@@ -150,7 +151,7 @@ void BM_ExpandWhole(benchmark::State& state)
                 made += blocks * kBlockSize;
                 continue;
             }
-            const ExpandResult r = expand(rest, {out.data() + made, out.size() - made}, st);
+            const ExpandResult r = expand_by(rest, {out.data() + made, out.size() - made}, st, path);
             at += r.consumed;
             made += r.produced;
         }
@@ -160,6 +161,10 @@ void BM_ExpandWhole(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
     state.SetLabel(kInputKinds[state.range(0)].name);
 }
+
+void BM_ExpandWhole(benchmark::State& state) { expand_whole(state, ExpandPath::wide); }
+// With the loops of every processor, as where the 64-byte ones do not run.
+void BM_ExpandWholePlain(benchmark::State& state) { expand_whole(state, ExpandPath::plain); }
 
 // libkobic's streaming calls with input and output in pieces of state.range(1)
 // bytes, each output piece taken out before the next call, as a program that
@@ -226,6 +231,7 @@ BENCHMARK(BM_Expand)->Apply(kinds);
 BENCHMARK(BM_ControlChain)->Apply(kinds);
 BENCHMARK(BM_WalkPackets)->Apply(kinds);
 BENCHMARK(BM_ExpandWhole)->Apply(kinds);
+BENCHMARK(BM_ExpandWholePlain)->Apply(kinds);
 
 void kinds_and_pieces(benchmark::internal::Benchmark* b)
 {

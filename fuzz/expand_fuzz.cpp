@@ -4,6 +4,7 @@
 // format allows; following the packets piece by piece without expanding them
 // must leave them standing where the expander left them.
 #include "codec/decoder/expand.h"
+#include "codec/decoder/expand_path.h"
 #include "codec/decoder/header.h"
 #include "codec/decoder/walk_packets.h"
 #include "codec/decoder/zero_blocks.h"
@@ -52,20 +53,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(produced == expected);
 
     // The whole body with room for all of it: the way through the expander's
-    // fast loops, which small pieces and buffers never take. Only a block of
-    // zeros, which expand leaves to its caller, ends a call early.
-    std::vector<std::uint8_t> whole(expected.size() + kobic::kExpandMinOutput);
-    kobic::ExpandState one_pass;
-    std::size_t at = 0, made = 0;
-    while (at < body.size()) {
-        const std::span<const std::uint8_t> rest(body.data() + at, body.size() - at);
-        const kobic::ExpandResult r = kobic::expand(rest, {whole.data() + made, whole.size() - made}, one_pass);
-        FUZZ_CHECK(r.consumed > 0);
-        FUZZ_CHECK(r.consumed == rest.size() || (r.zero_block && kobic::starts_with_zero_block(rest.subspan(r.consumed))));
-        at += r.consumed;
-        made += r.produced;
+    // fast loops, which small pieces and buffers never take, by each of its
+    // paths. Only a block of zeros, which expand leaves to its caller, ends a
+    // call early.
+    for (const kobic::ExpandPath path : {kobic::ExpandPath::plain, kobic::ExpandPath::wide}) {
+        std::vector<std::uint8_t> whole(expected.size() + kobic::kExpandMinOutput);
+        kobic::ExpandState one_pass;
+        std::size_t at = 0, made = 0;
+        while (at < body.size()) {
+            const std::span<const std::uint8_t> rest(body.data() + at, body.size() - at);
+            const kobic::ExpandResult r =
+                kobic::expand_by(rest, {whole.data() + made, whole.size() - made}, one_pass, path);
+            FUZZ_CHECK(r.consumed > 0);
+            FUZZ_CHECK(r.consumed == rest.size() ||
+                       (r.zero_block && kobic::starts_with_zero_block(rest.subspan(r.consumed))));
+            at += r.consumed;
+            made += r.produced;
+        }
+        FUZZ_CHECK(made == expected.size());
+        FUZZ_CHECK(std::equal(expected.begin(), expected.end(), whole.begin()));
     }
-    FUZZ_CHECK(made == expected.size());
-    FUZZ_CHECK(std::equal(expected.begin(), expected.end(), whole.begin()));
     return 0;
 }

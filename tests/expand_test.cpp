@@ -1,10 +1,14 @@
 #include "codec/decoder/expand.h"
 
+#include "codec/decoder/expand_path.h"
+#include "codec/wide_path.h"
+
 #include "tests/reference_expander.h"
 #include "tests/test_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 namespace kobic {
@@ -14,7 +18,8 @@ using namespace kobic::test;
 
 // Feeds `packets` to expand in pieces ending at the given cut offsets, into an
 // output buffer of `out_size` bytes that is emptied whenever expand stops.
-Bytes expand_in_pieces(const Bytes& packets, std::vector<std::size_t> cuts, std::size_t out_size = 4096)
+Bytes expand_in_pieces(const Bytes& packets, std::vector<std::size_t> cuts, std::size_t out_size = 4096,
+                       ExpandPath path = ExpandPath::wide)
 {
     cuts.push_back(packets.size());
     Bytes result;
@@ -23,7 +28,9 @@ Bytes expand_in_pieces(const Bytes& packets, std::vector<std::size_t> cuts, std:
     std::size_t at = 0;
     for (std::size_t cut : cuts) {
         while (at < cut) {
-            const ExpandResult r = expand(std::span(packets.data() + at, cut - at), out, state);
+            const ExpandResult r = path == ExpandPath::wide
+                                       ? expand(std::span(packets.data() + at, cut - at), out, state)
+                                       : expand_by(std::span(packets.data() + at, cut - at), out, state, path);
             at += r.consumed;
             result.insert(result.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.produced));
         }
@@ -112,7 +119,7 @@ TEST(Expand, SmallOutputBuffers)
 
 // Packets of one kind of stream, about `size` stream bytes of them: the kinds
 // that send the expander's loops one way or the other, zero counts included.
-enum class Region { worst, single_literals_between_runs, short_mixed, long_packets };
+enum class Region { worst, single_literals_between_runs, short_mixed, long_packets, two_byte_rows };
 
 Bytes region_packets(std::mt19937& rng, Region region, std::size_t size)
 {
@@ -150,6 +157,23 @@ Bytes region_packets(std::mt19937& rng, Region region, std::size_t size)
             else
                 run(rng() % 128);
             break;
+        case Region::two_byte_rows:
+            // Runs of 1 to 8 and single bytes, as the 64-byte loop takes them 16
+            // at a time, broken now and then by a run of 0 or 9, a literal of 2.
+            switch (rng() % 64) {
+            case 0:
+                run(rng() % 2 == 0 ? 0 : 9);
+                break;
+            case 1:
+                literal(2);
+                break;
+            default:
+                if (rng() % 2)
+                    literal(1);
+                else
+                    run(1 + rng() % 8);
+            }
+            break;
         }
     }
     return out;
@@ -162,7 +186,7 @@ TEST(Expand, LongStreamsMatchTheReference)
     // than the whole, and cut into pieces of the sizes a reader uses.
     std::mt19937 rng(11);
     const Region kinds[] = {Region::worst, Region::single_literals_between_runs, Region::short_mixed,
-                            Region::long_packets};
+                            Region::long_packets, Region::two_byte_rows};
     std::vector<Bytes> streams;
     for (Region kind : kinds)
         streams.push_back(region_packets(rng, kind, 40000));
@@ -176,15 +200,21 @@ TEST(Expand, LongStreamsMatchTheReference)
     for (std::size_t s = 0; s < streams.size(); ++s) {
         const Bytes& packets = streams[s];
         const Bytes expected = reference::expand(packets);
-        for (std::size_t out_size : {kExpandMinOutput, std::size_t{300}, std::size_t{4096}, std::size_t{70000},
-                                     expected.size() + kExpandMinOutput}) {
-            ASSERT_EQ(expand_in_pieces(packets, {}, out_size), expected) << "stream " << s << ", output " << out_size;
+        for (ExpandPath path : {ExpandPath::plain, ExpandPath::wide}) {
+            for (std::size_t out_size : {kExpandMinOutput, std::size_t{300}, std::size_t{4096}, std::size_t{70000},
+                                         expected.size() + kExpandMinOutput}) {
+                ASSERT_EQ(expand_in_pieces(packets, {}, out_size, path), expected)
+                    << "stream " << s << ", output " << out_size << (path == ExpandPath::plain ? ", plain" : "");
+            }
         }
         std::vector<std::size_t> cuts;
         for (std::size_t at = 5000 + rng() % 1000; at < packets.size(); at += 1 + rng() % 20000)
             cuts.push_back(at);
         ASSERT_EQ(expand_in_pieces(packets, cuts, 1 << 16), expected) << "stream " << s << " in pieces";
+        ASSERT_EQ(expand_in_pieces(packets, cuts, 1 << 16, ExpandPath::plain), expected)
+            << "stream " << s << " in pieces, plain";
     }
+    std::printf("expander paths reached on this processor: plain; 64-byte %s\n", wide_path_available() ? "yes" : "no");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "codec/decoder/expand.h"
 
+#include "codec/decoder/expand_path.h"
 #include "codec/decoder/expand_segments.h"
 #include "codec/decoder/expand_stores.h"
 #include "codec/decoder/zero_blocks.h"
 #include "codec/stream_format.h"
+#include "codec/wide_path.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +13,12 @@
 namespace kobic {
 
 ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, ExpandState& state)
+{
+    return expand_by(in, out, state, ExpandPath::wide);
+}
+
+ExpandResult expand_by(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, ExpandState& state,
+                       ExpandPath path)
 {
     const std::uint8_t* p = in.data();
     const std::uint8_t* const end = p + in.size();
@@ -39,7 +47,8 @@ ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
     if (between_packets(state)) {
         // Far from the stream's end, by the fast loops; then one packet at a time.
         if (end - p > static_cast<std::ptrdiff_t>(kPacketReach))
-            zero_block = expand_far_from_ends(p, end - kPacketReach, o, out_end, in.data());
+            zero_block = expand_far_from_ends(p, end - kPacketReach, o, out_end, in.data(),
+                                              path == ExpandPath::wide && wide_path_available());
         while (!zero_block && p < end && out_end - o >= static_cast<std::ptrdiff_t>(kExpandMinOutput)) {
             const std::uint8_t control = *p;
             const std::size_t n = control & kCountMask;

@@ -1,8 +1,11 @@
 // The stream is expanded a segment at a time, each by one of three loops, chosen
 // from what the segment before held. The decision is taken where a loop ends
-// anyway, so that it costs nothing per packet; and a segment is never longer
-// than the output has room for, so that no packet checks the output's end.
-// (What each choice gained is measured in docs/performance.md.)
+// anyway, so that it costs nothing per packet; and where the output has room
+// for all that a segment can write, no packet checks the output's end. Where it
+// has less, the same loops check it after every packet, so that a segment is
+// as long whatever the room, and a caller that hands in its output in pieces
+// (libkobic's streaming calls) pays no more per segment than one that hands
+// in all of it. (What each choice gained is measured in docs/performance.md.)
 //
 //  * Where packets are long (text, binaries), literals are stored with four
 //    16-byte stores before the first branch on their length, which covers most
@@ -17,10 +20,15 @@
 //    load: the chain from one control byte to the next, which bounds the other
 //    loops there, is broken. Where single bytes and other lengths are mixed at
 //    random the branch is mispredicted, hence the condition.
+//
+// Where the processor runs the 64-byte paths, the loop for single bytes takes
+// 16 two-byte packets at a time where they come in rows, which breaks the chain
+// from one control byte to the next (codec/decoder/expand_wide.h).
 #include "codec/decoder/expand_segments.h"
 
 #include "codec/decoder/expand_state.h"
 #include "codec/decoder/expand_stores.h"
+#include "codec/decoder/expand_wide.h"
 #include "codec/decoder/zero_blocks.h"
 #include "codec/stream_format.h"
 
@@ -38,18 +46,9 @@ constexpr std::size_t kSegment = 4096;
 // most 128 bytes from where it starts, its last store included. So a segment of a
 // stream bytes writes less than this, and with that much room the loops need
 // not look at the output's end.
-constexpr std::size_t output_room(std::size_t a) { return 64 * (a + 1) + 128; }
+constexpr std::size_t output_room(std::size_t a) { return 64 * (a + 1) + kPacketStores; }
 
 enum class Loop { long_packets, short_packets, single_literals };
-
-// What one segment held, as far as its loop counts it.
-struct SegmentCounts {
-    bool zero_block = false;  // the loop stopped before a block of zeros
-    std::size_t runs = 0;
-    std::size_t single_literals = 0;  // literals of one byte, told apart where packets are short
-    std::size_t other_literals = 0;
-    std::size_t other_literal_bytes = 0;  // their stream bytes, counted where single literals are
-};
 
 Loop next_loop(Loop loop, std::size_t stream_bytes, const SegmentCounts& held)
 {
@@ -82,15 +81,25 @@ std::size_t to_next_zero_block(const std::uint8_t* p)
     return kSegment;
 }
 
+// Whether a loop goes on to the next packet: while the segment lasts, and with
+// kCheckRoom while the output has room for one more (o <= out_stop).
+template <bool kCheckRoom>
+inline bool goes_on(const std::uint8_t* p, const std::uint8_t* stop, const std::uint8_t* o,
+                    const std::uint8_t* out_stop)
+{
+    return p < stop && (!kCheckRoom || o <= out_stop);
+}
+
 // The loops work on copies of the pointers, which the compiler cannot take the
 // stores to change, and hand them back at the end.
+template <bool kCheckRoom>
 SegmentCounts expand_long_packets(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output,
-                                  const std::uint8_t* exempt)
+                                  const std::uint8_t* out_stop, const std::uint8_t* exempt)
 {
     const std::uint8_t* p = stream;
     std::uint8_t* o = output;
     SegmentCounts held;
-    while (p < stop) {
+    while (goes_on<kCheckRoom>(p, stop, o, out_stop)) {
         const std::uint8_t control = *p;
         const std::size_t n = control & kCountMask;
         if (control & kRunFlag) {
@@ -113,12 +122,14 @@ SegmentCounts expand_long_packets(const std::uint8_t*& stream, const std::uint8_
     return held;
 }
 
-SegmentCounts expand_short_packets(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output)
+template <bool kCheckRoom>
+SegmentCounts expand_short_packets(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output,
+                                   const std::uint8_t* out_stop)
 {
     const std::uint8_t* p = stream;
     std::uint8_t* o = output;
     SegmentCounts held;
-    while (p < stop) {
+    while (goes_on<kCheckRoom>(p, stop, o, out_stop)) {
         const std::uint8_t control = *p;
         const std::size_t n = control & kCountMask;
         if (control & kRunFlag) {
@@ -138,12 +149,24 @@ SegmentCounts expand_short_packets(const std::uint8_t*& stream, const std::uint8
     return held;
 }
 
-SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output)
+// With `wide`, rows of two-byte packets are taken 16 at a time, and after a
+// row that ends, the next 8 packets one at a time before the next try, so
+// that where the rows are rare their test costs little.
+template <bool kCheckRoom>
+SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output,
+                                     const std::uint8_t* out_stop, bool wide)
 {
     const std::uint8_t* p = stream;
     std::uint8_t* o = output;
     SegmentCounts held;
-    while (p < stop) {
+    std::size_t until_try = 0;
+    while (goes_on<kCheckRoom>(p, stop, o, out_stop)) {
+        if (wide && until_try-- == 0) {
+            expand_two_byte_groups(p, stop, o, out_stop);
+            until_try = 8;
+            if (!goes_on<true>(p, stop, o, out_stop))
+                break;
+        }
         const std::uint8_t control = *p;
         const std::size_t n = control & kCountMask;
         if (control & kRunFlag) {
@@ -166,34 +189,39 @@ SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uin
     return held;
 }
 
+template <bool kCheckRoom>
+SegmentCounts expand_segment(Loop loop, const std::uint8_t*& p, const std::uint8_t* stop, std::uint8_t*& o,
+                             const std::uint8_t* out_stop, const std::uint8_t* exempt, bool wide)
+{
+    switch (loop) {
+    case Loop::long_packets:
+        return expand_long_packets<kCheckRoom>(p, stop, o, out_stop, exempt);
+    case Loop::short_packets:
+        return expand_short_packets<kCheckRoom>(p, stop, o, out_stop);
+    case Loop::single_literals:
+        return expand_single_literals<kCheckRoom>(p, stop, o, out_stop, wide);
+    }
+    return {};
+}
+
 }  // namespace
 
 bool expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std::uint8_t*& o,
-                          const std::uint8_t* out_end, const std::uint8_t* exempt)
+                          const std::uint8_t* out_end, const std::uint8_t* exempt, bool wide)
 {
     Loop loop = Loop::long_packets;
     while (p < stop) {
-        // As many stream bytes as the output has room for, up to a segment.
         const std::size_t room = static_cast<std::size_t>(out_end - o);
-        if (room < output_room(1))
+        if (room < kPacketStores)
             break;
         if (p != exempt && at_zero_block(p))
             return true;
-        const std::size_t length = std::min({kSegment, static_cast<std::size_t>(stop - p), (room - output_room(0)) / 64,
-                                             to_next_zero_block(p)});
+        const std::size_t length = std::min({kSegment, static_cast<std::size_t>(stop - p), to_next_zero_block(p)});
         const std::uint8_t* const segment = p;
-        SegmentCounts held;
-        switch (loop) {
-        case Loop::long_packets:
-            held = expand_long_packets(p, segment + length, o, exempt);
-            break;
-        case Loop::short_packets:
-            held = expand_short_packets(p, segment + length, o);
-            break;
-        case Loop::single_literals:
-            held = expand_single_literals(p, segment + length, o);
-            break;
-        }
+        const std::uint8_t* const out_stop = out_end - kPacketStores;
+        const SegmentCounts held = room >= output_room(length)
+                                       ? expand_segment<false>(loop, p, segment + length, o, out_stop, exempt, wide)
+                                       : expand_segment<true>(loop, p, segment + length, o, out_stop, exempt, wide);
         if (held.zero_block)
             return true;
         loop = next_loop(loop, static_cast<std::size_t>(p - segment), held);

@@ -6,17 +6,32 @@
 
 namespace kobic {
 
+// What one segment held, as far as its loop counts it: the driver chooses the
+// next segment's loop by it.
+struct SegmentCounts {
+    bool zero_block = false;  // the loop stopped before a block of zeros
+    std::size_t runs = 0;
+    std::size_t single_literals = 0;  // literals of one byte, told apart where packets are short
+    std::size_t other_literals = 0;
+    std::size_t other_literal_bytes = 0;  // their stream bytes, counted where single literals are
+};
+
 // A packet reads at most this many stream bytes from its control byte on, the
 // rest of its last 16-byte load included.
 inline constexpr std::size_t kPacketReach = 129;
 
+// A packet writes at most this many bytes from where its bytes begin, the
+// rest of its last wide store included.
+inline constexpr std::size_t kPacketStores = 128;
+
 // Expands whole packets from p while p < stop, where `stop` leaves kPacketReach
 // stream bytes to read after it, and stops short when the output has less than
-// a few hundred bytes of room. Moves p and o past what it expanded; the caller
+// kPacketStores bytes of room. Moves p and o past what it expanded; the caller
 // expands what is left one packet at a time. Returns true when it stopped
 // before the packets of a block of zeros (codec/decoder/zero_blocks.h) anywhere but
-// at `exempt`.
+// at `exempt`. With `wide`, takes the 64-byte loops (codec/decoder/expand_wide.h),
+// which only a processor that runs them may be asked to.
 bool expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std::uint8_t*& o,
-                          const std::uint8_t* out_end, const std::uint8_t* exempt);
+                          const std::uint8_t* out_end, const std::uint8_t* exempt, bool wide);
 
 }  // namespace kobic
