@@ -1,4 +1,4 @@
-// The packetiser, the expander and the walk on 1 MiB of each kind of input, beside a plain
+// The packetiser, the expander and the walk on 1 MiB (or --size_mib=N) of each kind of input, beside a plain
 // memcpy of the same bytes, which is the ceiling; and libkobic's streaming calls beside
 // the internal paths they wrap.
 #include "bench/inputs.h"
@@ -14,17 +14,30 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace kobic::bench {
 namespace {
 
-constexpr std::size_t kSize = 1 << 20;
+// The size of each input: 1 MiB, which the caches hold, unless --size_mib=N
+// asks for more, which they do not (the memcpy beside it then runs at the
+// speed of memory).
+struct InputSize {
+    std::size_t bytes = 1 << 20;
+};
+
+InputSize& input_size()
+{
+    static InputSize size;
+    return size;
+}
 
 const Bytes& input(std::size_t kind)
 {
     static Bytes inputs[std::size(kInputKinds)];
     if (inputs[kind].empty())
-        inputs[kind] = kInputKinds[kind].make(kSize);
+        inputs[kind] = kInputKinds[kind].make(input_size().bytes);
     return inputs[kind];
 }
 
@@ -247,4 +260,22 @@ BENCHMARK(BM_DecodeStream)->Apply(kinds_and_pieces);
 }  // namespace
 }  // namespace kobic::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Our own flag first, taken out of what the benchmark library parses.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--size_mib="))
+            kobic::bench::input_size().bytes = std::stoul(std::string(arg.substr(11))) << 20;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

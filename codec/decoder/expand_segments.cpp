@@ -38,8 +38,13 @@
 namespace kobic {
 namespace {
 
-// Stream bytes per segment, at most.
+// Stream bytes per segment, at most. Each call starts with a shorter one, in
+// the loop for long packets, and so does every change of loop, so that a
+// caller that hands in its stream in pieces soon has the loop that fits: on
+// the worst case, whole segments in the loops for long and short packets cost
+// a streaming decode of 64 KiB pieces a third of its speed.
 constexpr std::size_t kSegment = 4096;
+constexpr std::size_t kFirstSegment = 256;
 
 // Every packet of a segment but the last lies within the segment, and writes at
 // most 63.5 bytes per stream byte (a run of 127 in 2 bytes); the last writes at
@@ -210,13 +215,14 @@ bool expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std:
                           const std::uint8_t* out_end, const std::uint8_t* exempt, bool wide)
 {
     Loop loop = Loop::long_packets;
+    std::size_t longest = kFirstSegment;
     while (p < stop) {
         const std::size_t room = static_cast<std::size_t>(out_end - o);
         if (room < kPacketStores)
             break;
         if (p != exempt && at_zero_block(p))
             return true;
-        const std::size_t length = std::min({kSegment, static_cast<std::size_t>(stop - p), to_next_zero_block(p)});
+        const std::size_t length = std::min({longest, static_cast<std::size_t>(stop - p), to_next_zero_block(p)});
         const std::uint8_t* const segment = p;
         const std::uint8_t* const out_stop = out_end - kPacketStores;
         const SegmentCounts held = room >= output_room(length)
@@ -224,7 +230,9 @@ bool expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std:
                                        : expand_segment<true>(loop, p, segment + length, o, out_stop, exempt, wide);
         if (held.zero_block)
             return true;
-        loop = next_loop(loop, static_cast<std::size_t>(p - segment), held);
+        const Loop next = next_loop(loop, static_cast<std::size_t>(p - segment), held);
+        longest = next == loop ? kSegment : kFirstSegment;
+        loop = next;
     }
     return false;
 }
