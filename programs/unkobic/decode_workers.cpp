@@ -84,6 +84,18 @@ void expand_piece(Decoder& d, std::size_t e, const Step& step)
         d.lone_state = state;
         if (has_passed(d.pipeline, step.job + 1, 0))  // the first stage reads
             return;
+        // The next piece is not read yet. While the writer writes the part
+        // before, this one could not go out anyway: wait for that, and if the
+        // read has finished meanwhile, go on filling this part with it rather
+        // than hand it out half full, which costs a write more. (With the
+        // codec about as fast as the reads, the reads of 256 KiB pieces were
+        // still under way at the end of most pieces.)
+        const PartInFlight& before = d.in_flight[e][(part + 1) % kPartsEach];
+        if (before.in_flight) {
+            wait_written(d.pipeline, e, before.job, before.installment);
+            if (has_passed(d.pipeline, step.job + 1, 0))
+                return;
+        }
     }
     const Part& last = d.buffers->expander[e].part[part];
     if (last.filled > 0 || last.zero_runs > 0)
