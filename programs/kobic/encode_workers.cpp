@@ -46,7 +46,7 @@ void take_step(void* encoder, std::size_t, const Step& step)
 std::size_t worker_count()
 {
     const std::size_t cores = usable_cores();
-    return cores < kMaxWorkers ? cores : kMaxWorkers;
+    return cores < kWorkersThatPay ? cores : kWorkersThatPay;
 }
 
 void start_encoding(Encoder& e, std::size_t workers, EncodeSlots& slots, InputChunks& input)

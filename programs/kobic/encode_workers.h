@@ -26,7 +26,11 @@ inline constexpr std::size_t kChunkSize = 512 * 1024;
 inline constexpr std::size_t kChunkPacketCapacity = packed_capacity(kChunkSize);
 
 // How many workers pay on the cores this process may run on: one per core, up
-// to kMaxWorkers (measured in docs/performance.md).
+// to three (measured in docs/performance.md). With the packetiser's 64-byte
+// path the reads and writes bound a fourth worker's gain, and its slot of
+// 1.2 MiB took the program past 7 MiB; the pipeline still runs four, which
+// the tests do.
+inline constexpr std::size_t kWorkersThatPay = 3;
 std::size_t worker_count();
 
 struct EncodeSlot {
