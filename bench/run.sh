@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole-process speed: kobic and unkobic beside cat, dd, lz4 and zstd, on inputs in
-# the page cache and on an 8 GiB sparse disk image, in rounds whose order rotates;
-# prints medians, ratios, bytes read and peak memory as Markdown tables.
+# Whole-process speed: kobic and unkobic beside cat, dd, a two-thread copy, lz4 and
+# zstd, on inputs in the page cache and on an 8 GiB sparse disk image, in rounds
+# whose order is shuffled; prints medians, ratios, their spread, bytes read and
+# peak memory as Markdown tables.
 #
 #   bench/run.sh [-c CPUS] [-i IMAGE_ROUNDS] [BUILD_DIR [MIB [ROUNDS]]]
 #
@@ -13,7 +14,10 @@
 #
 # Every timed command writes a new file (or a pipe, or /dev/null); the old one
 # is removed before the clock starts, the new one after it stops. The table
-# "over an existing file" is the exception, on purpose.
+# "over an existing file" is the exception, on purpose. Before each input's
+# rounds a scratch file of its size is written and removed, so that the pages
+# a new file takes have been handed out once (a virtual machine may hand free
+# memory back to its host, and pay for it again at the next write).
 set -euo pipefail
 usage() { sed -n 's/^#   //p' "$0" | head -n 7 >&2; exit 2; }
 cpus='' image_rounds=3
@@ -30,10 +34,10 @@ build=$(cd "${1:-build}" && pwd)
 mib=${2:-64}
 rounds=${3:-11}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in cat dd cp lz4 zstd tar taskset stat; do
+for tool in cat dd cp lz4 zstd tar taskset stat shuf; do
   command -v $tool >/dev/null || { echo "bench: needs $tool" >&2; exit 1; }
 done
-[ -x "$build/kobic" ] && [ -x "$build/unkobic" ] && [ -x "$build/bench/measure" ] ||
+[ -x "$build/kobic" ] && [ -x "$build/unkobic" ] && [ -x "$build/bench/measure" ] && [ -x "$build/bench/copy_floor" ] ||
   { echo "bench: build first (cmake --build $build)" >&2; exit 1; }
 # Children inherit the affinity, and the programs size their threads by it.
 [ -z "$cpus" ] || taskset -pc "$cpus" $$ >/dev/null
@@ -43,9 +47,9 @@ data=$build/bench-data
 mkdir -p "$data/bin"
 cd "$data"
 # The commands name the programs plainly; measure finds them here first.
-ln -sf "$build/kobic" "$build/unkobic" "$build/bench/measure" bin/
+ln -sf "$build/kobic" "$build/unkobic" "$build/bench/measure" "$build/bench/copy_floor" bin/
 PATH=$data/bin:$PATH
-trap 'rm -f out copy.img old.*' EXIT
+trap 'rm -f out copy.img old.* scratch' EXIT
 
 note() { echo "bench: $*" >&2; }
 if [ ! -f .made-$mib ]; then
@@ -70,6 +74,7 @@ done
 declare -A cmd=(
   [cat]='IN OUT cat'
   [dd]='- - dd if=IN of=OUT bs=128K status=none'
+  [copy]='- - copy_floor IN OUT'
   [kobic]='- - kobic IN OUT'
   [lz4-1]='- - lz4 -1 -q -f IN OUT'
   [zstd-1]='- - zstd -1 -q -f IN -o OUT'
@@ -77,6 +82,7 @@ declare -A cmd=(
   [lz4-d]='- - lz4 -d -q -f IN.lz4 OUT'
   [zstd-d]='- - zstd -d -q -f IN.zst -o OUT'
   [cat-pipe]='IN /dev/null cat | cat'
+  [copy-pipe]='- /dev/null copy_floor IN - | cat'
   [kobic-pipe]='- /dev/null kobic IN | cat'
   [unkobic-pipe]='- /dev/null unkobic IN.kob | cat'
   [cat-old]='IN OLD cat'
@@ -94,7 +100,8 @@ declare -A cmd=(
   [img-unkobic-pipe]='- /dev/null unkobic img.kob | cat'
   [img-cat-pipe]='IMG /dev/null cat | cat'
 )
-tools=(cat dd kobic lz4-1 zstd-1 unkobic lz4-d zstd-d cat-pipe kobic-pipe unkobic-pipe cat-old kobic-old unkobic-old)
+tools=(cat dd copy kobic lz4-1 zstd-1 unkobic lz4-d zstd-d cat-pipe copy-pipe kobic-pipe unkobic-pipe cat-old kobic-old
+  unkobic-old)
 image_tools=(img-cat-null img-kob-cat img-cp img-kobic img-lz4 img-zstd img-unkobic img-unkobic-redirect img-kob-null
   img-unkobic-pipe img-cat-pipe)
 
@@ -123,18 +130,18 @@ run() {
   echo "$timing $written $allocated"
 }
 
-# rounds N TOOL... for INPUT: every tool N times, the order rotating from round
-# to round so that no tool always follows another; fills time[INPUT,TOOL] with
-# the median and the rest of the last run's numbers into the other tables.
-declare -A time mem got wrote alloc
+# rounds N TOOL... for INPUT: every tool N times, in an order shuffled afresh
+# each round so that no tool always follows another; fills time[INPUT,TOOL]
+# with the median, spread[INPUT,TOOL] with (max - min) / median in per cent,
+# and the rest of the last run's numbers into the other tables.
+declare -A time spread mem got wrote alloc
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 rounds() {
-  local n=$1 f=${*: -1} r k t line s kib
+  local n=$1 f=${*: -1} r t line s kib
   local list=("${@:2:$#-3}")
   declare -A samples=()
   for ((r = 0; r < n; r++)); do
-    for ((k = 0; k < ${#list[@]}; k++)); do
-      t=${list[$(((k + r) % ${#list[@]}))]}
+    for t in $(printf '%s\n' "${list[@]}" | shuf); do
       line=$(run $t $f) || exit 1
       read -r s kib got[$f,$t] wrote[$f,$t] alloc[$f,$t] <<<"$line"
       samples[$t]+="$s "
@@ -143,6 +150,8 @@ rounds() {
   done
   for t in "${list[@]}"; do
     time[$f,$t]=$(tr ' ' '\n' <<<"${samples[$t]}" | grep . | median)
+    spread[$f,$t]=$(tr ' ' '\n' <<<"${samples[$t]}" | grep . | sort -g |
+      awk -v m="${time[$f,$t]}" 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.0f", 100 * (hi - lo) / m }')
   done
 }
 
@@ -152,6 +161,7 @@ mebi() { if [ "$1" = - ]; then echo -; else awk -v a="$1" 'BEGIN { printf "%.1f"
 
 for f in "${inputs[@]}"; do
   note "$f: $rounds rounds"
+  dd if=/dev/zero of=scratch bs=1M count="$mib" status=none && rm -f scratch
   # The files the "old" commands write over: the output of one run before.
   for t in cat-old kobic-old unkobic-old; do run $t $f >/dev/null; done
   rounds $rounds "${tools[@]}" for $f
@@ -175,29 +185,44 @@ affinity=$(taskset -pc $$ | sed 's/.*: //')
 commit=$(git -C "$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")" describe --always --dirty 2>/dev/null || echo unknown)
 echo "Measured $(date -u +%F) on $(nproc) CPUs ($affinity) of $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'),"
 echo "Linux $(uname -r), code at $commit. Medians of $rounds rounds of $mib MiB inputs in the page cache,"
-echo "the order of the commands rotating from round to round; times in ms. Run as"
+echo "the order of the commands shuffled in each round; times in ms. Run as"
 echo "\`bench/run.sh ${cpus:+-c $cpus }-i $image_rounds $build $mib $rounds\`."
 echo
 echo "To a new file (removed, before and after each run, outside the timing). cat copies in the kernel"
-echo "(copy_file_range); dd is a plain read and write copy through user space, 128 KiB a call."
+echo "(copy_file_range); dd is a plain read and write copy through user space, 128 KiB a call; copy is"
+echo "bench/copy_floor, one thread reading 1 MiB blocks and another writing them, the floor for a program"
+echo "that reads, works and writes on two or more cores."
 echo
-echo "| input | cat | dd | kobic | kobic/cat | kobic/dd | lz4 -1 | zstd -1 | unkobic | unkobic/cat | unkobic/dd | lz4 -d | zstd -d |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| input | cat | dd | copy | kobic | kobic/cat | kobic/dd | kobic/copy | lz4 -1 | zstd -1 | unkobic | unkobic/cat | unkobic/dd | unkobic/copy | lz4 -d | zstd -d |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for f in "${inputs[@]}"; do
-  c=${time[$f,cat]} d=${time[$f,dd]} k=${time[$f,kobic]} u=${time[$f,unkobic]}
-  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' $f "$(ms $c)" "$(ms $d)" \
-    "$(ms $k)" "$(ratio $k $c)" "$(ratio $k $d)" "$(ms ${time[$f,lz4-1]})" "$(ms ${time[$f,zstd-1]})" \
-    "$(ms $u)" "$(ratio $u $c)" "$(ratio $u $d)" "$(ms ${time[$f,lz4-d]})" "$(ms ${time[$f,zstd-d]})"
+  c=${time[$f,cat]} d=${time[$f,dd]} y=${time[$f,copy]} k=${time[$f,kobic]} u=${time[$f,unkobic]}
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' $f "$(ms $c)" "$(ms $d)" \
+    "$(ms $y)" "$(ms $k)" "$(ratio $k $c)" "$(ratio $k $d)" "$(ratio $k $y)" "$(ms ${time[$f,lz4-1]})" \
+    "$(ms ${time[$f,zstd-1]})" "$(ms $u)" "$(ratio $u $c)" "$(ratio $u $d)" "$(ratio $u $y)" "$(ms ${time[$f,lz4-d]})" \
+    "$(ms ${time[$f,zstd-d]})"
 done
 echo
 echo "To a pipe: \`cat IN | cat > /dev/null\`, \`kobic IN | cat > /dev/null\`, \`unkobic IN.kob | cat > /dev/null\`,"
-echo "each pipeline timed from its start to the exit of its last command."
+echo "each pipeline timed from its start to the exit of its last command; \`copy_floor IN - | cat > /dev/null\`"
+echo "(copy), whose pipe is enlarged to 1 MiB as the programs' are."
 echo
-echo "| input | cat \\| cat | kobic \\| cat | kobic/cat | unkobic \\| cat | unkobic/cat |"
-echo "|---|---|---|---|---|---|"
+echo "| input | cat \\| cat | copy \\| cat | kobic \\| cat | kobic/cat | kobic/copy | unkobic \\| cat | unkobic/cat | unkobic/copy |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for f in "${inputs[@]}"; do
-  c=${time[$f,cat-pipe]} k=${time[$f,kobic-pipe]} u=${time[$f,unkobic-pipe]}
-  printf '| %s | %s | %s | %s | %s | %s |\n' $f "$(ms $c)" "$(ms $k)" "$(ratio $k $c)" "$(ms $u)" "$(ratio $u $c)"
+  c=${time[$f,cat-pipe]} y=${time[$f,copy-pipe]} k=${time[$f,kobic-pipe]} u=${time[$f,unkobic-pipe]}
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' $f "$(ms $c)" "$(ms $y)" "$(ms $k)" "$(ratio $k $c)" \
+    "$(ratio $k $y)" "$(ms $u)" "$(ratio $u $c)" "$(ratio $u $y)"
+done
+echo
+echo "Spread of each command's times, (max - min) / median in per cent:"
+echo
+printf '| input |'; printf ' %s |' "${tools[@]}"; echo
+printf '|---|'; printf -- '---|%.0s' "${tools[@]}"; echo
+for f in "${inputs[@]}"; do
+  printf '| %s |' $f
+  for t in "${tools[@]}"; do printf ' %s |' "${spread[$f,$t]}"; done
+  echo
 done
 echo
 echo "Over an existing file, which holds the output of the run before and is truncated (on ext4 such a"
