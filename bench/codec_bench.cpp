@@ -13,6 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef KOBIC_BENCH_LZ4
+#include <lz4.h>
+#endif
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -72,6 +76,23 @@ void BM_Packetise(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
     state.SetLabel(kInputKinds[state.range(0)].name);
 }
+
+#ifdef KOBIC_BENCH_LZ4
+// LZ4_compress_default, a peer at about the packetiser's speed, on the same input.
+void BM_Lz4Compress(benchmark::State& state)
+{
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    Bytes out(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(in.size()))));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LZ4_compress_default(reinterpret_cast<const char*>(in.data()),
+                                                      reinterpret_cast<char*>(out.data()), static_cast<int>(in.size()),
+                                                      static_cast<int>(out.size())));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
+#endif
 
 // The packetiser with its path forced, block by block, to compare the dense path
 // with the general one on the same input.
@@ -237,6 +258,9 @@ void kinds(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Memcpy)->Apply(kinds);
 BENCHMARK(BM_Packetise)->Apply(kinds);
+#ifdef KOBIC_BENCH_LZ4
+BENCHMARK(BM_Lz4Compress)->Apply(kinds);
+#endif
 BENCHMARK(BM_PacketiseGeneral)->Apply(kinds);
 BENCHMARK(BM_PacketiseDense)->Apply(kinds);
 BENCHMARK(BM_PacketiseWide)->Apply(kinds);
