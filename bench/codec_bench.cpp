@@ -199,6 +199,8 @@ void expand_whole(benchmark::State& state, ExpandPath path)
 void BM_ExpandWhole(benchmark::State& state) { expand_whole(state, ExpandPath::wide); }
 // With the loops of every processor, as where the 64-byte ones do not run.
 void BM_ExpandWholePlain(benchmark::State& state) { expand_whole(state, ExpandPath::plain); }
+// With the 32-byte loop, as where AVX2 runs but not the 64-byte loops.
+void BM_ExpandWholeAvx2(benchmark::State& state) { expand_whole(state, ExpandPath::avx2); }
 
 // libkobic's streaming calls with input and output in pieces of state.range(1)
 // bytes, each output piece taken out before the next call, as a program that
@@ -269,6 +271,7 @@ BENCHMARK(BM_ControlChain)->Apply(kinds);
 BENCHMARK(BM_WalkPackets)->Apply(kinds);
 BENCHMARK(BM_ExpandWhole)->Apply(kinds);
 BENCHMARK(BM_ExpandWholePlain)->Apply(kinds);
+BENCHMARK(BM_ExpandWholeAvx2)->Apply(kinds);
 
 void kinds_and_pieces(benchmark::internal::Benchmark* b)
 {

@@ -18,8 +18,19 @@ bool processor_runs_wide_path()
 #endif
 }
 
+bool processor_runs_avx2_path()
+{
+#if KOBIC_WIDE
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 const bool wide_path_runs_here = processor_runs_wide_path();
+const bool avx2_path_runs_here = processor_runs_avx2_path();
 
 }  // namespace kobic

@@ -1,4 +1,4 @@
-// Whether the codec's 64-byte paths run on this processor.
+// Whether the codec's 64-byte and 32-byte paths run on this processor.
 #pragma once
 
 #include "codec/simd.h"
@@ -13,5 +13,10 @@ namespace kobic {
 extern const bool wide_path_runs_here;
 
 inline bool wide_path_available() { return wide_path_runs_here; }
+
+// The same for the 32-byte paths: AVX2, BMI2 and POPCNT.
+extern const bool avx2_path_runs_here;
+
+inline bool avx2_path_available() { return avx2_path_runs_here; }
 
 }  // namespace kobic

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // fast loops, which small pieces and buffers never take, by each of its
     // paths. Only a block of zeros, which expand leaves to its caller, ends a
     // call early.
-    for (const kobic::ExpandPath path : {kobic::ExpandPath::plain, kobic::ExpandPath::wide}) {
+    for (const kobic::ExpandPath path : {kobic::ExpandPath::plain, kobic::ExpandPath::avx2, kobic::ExpandPath::wide}) {
         std::vector<std::uint8_t> whole(expected.size() + kobic::kExpandMinOutput);
         kobic::ExpandState one_pass;
         std::size_t at = 0, made = 0;

@@ -200,11 +200,11 @@ TEST(Expand, LongStreamsMatchTheReference)
     for (std::size_t s = 0; s < streams.size(); ++s) {
         const Bytes& packets = streams[s];
         const Bytes expected = reference::expand(packets);
-        for (ExpandPath path : {ExpandPath::plain, ExpandPath::wide}) {
+        for (ExpandPath path : {ExpandPath::plain, ExpandPath::avx2, ExpandPath::wide}) {
             for (std::size_t out_size : {kExpandMinOutput, std::size_t{300}, std::size_t{4096}, std::size_t{70000},
                                          expected.size() + kExpandMinOutput}) {
                 ASSERT_EQ(expand_in_pieces(packets, {}, out_size, path), expected)
-                    << "stream " << s << ", output " << out_size << (path == ExpandPath::plain ? ", plain" : "");
+                    << "stream " << s << ", output " << out_size << ", path " << static_cast<int>(path);
             }
         }
         std::vector<std::size_t> cuts;
@@ -213,8 +213,11 @@ TEST(Expand, LongStreamsMatchTheReference)
         ASSERT_EQ(expand_in_pieces(packets, cuts, 1 << 16), expected) << "stream " << s << " in pieces";
         ASSERT_EQ(expand_in_pieces(packets, cuts, 1 << 16, ExpandPath::plain), expected)
             << "stream " << s << " in pieces, plain";
+        ASSERT_EQ(expand_in_pieces(packets, cuts, 1 << 16, ExpandPath::avx2), expected)
+            << "stream " << s << " in pieces, 32-byte";
     }
-    std::printf("expander paths reached on this processor: plain; 64-byte %s\n", wide_path_available() ? "yes" : "no");
+    std::printf("expander paths reached on this processor: plain; 32-byte %s; 64-byte %s\n",
+                avx2_path_available() ? "yes" : "no", wide_path_available() ? "yes" : "no");
 }
 
 }  // namespace

@@ -17,6 +17,20 @@ ExpandResult expand(std::span<const std::uint8_t> in, std::span<std::uint8_t> ou
     return expand_by(in, out, state, ExpandPath::wide);
 }
 
+namespace {
+
+// Which loop takes rows of two-byte packets on the path named, on this processor.
+TwoByteRows groups_for(ExpandPath path)
+{
+    if (path == ExpandPath::wide && wide_path_available())
+        return TwoByteRows::wide;
+    if (path != ExpandPath::plain && avx2_path_available())
+        return TwoByteRows::avx2;
+    return TwoByteRows::one_by_one;
+}
+
+}  // namespace
+
 ExpandResult expand_by(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, ExpandState& state,
                        ExpandPath path)
 {
@@ -48,7 +62,7 @@ ExpandResult expand_by(std::span<const std::uint8_t> in, std::span<std::uint8_t>
         // Far from the stream's end, by the fast loops; then one packet at a time.
         if (end - p > static_cast<std::ptrdiff_t>(kPacketReach))
             zero_block = expand_far_from_ends(p, end - kPacketReach, o, out_end, in.data(),
-                                              path == ExpandPath::wide && wide_path_available());
+                                              groups_for(path));
         while (!zero_block && p < end && out_end - o >= static_cast<std::ptrdiff_t>(kExpandMinOutput)) {
             const std::uint8_t control = *p;
             const std::size_t n = control & kCountMask;

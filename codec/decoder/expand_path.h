@@ -11,7 +11,9 @@ namespace kobic {
 
 enum class ExpandPath {
     plain,  // the loops of every processor (16-byte stores on x86)
-    wide,   // the 64-byte loops (codec/decoder/expand_wide.h) where the processor runs them, as expand
+    avx2,   // the 32-byte loop (codec/decoder/expand_avx2.h) where the processor runs it
+    wide,   // the 64-byte loop (codec/decoder/expand_wide.h) where the processor runs it, else the
+            // 32-byte one where it runs: as expand
 };
 
 // expand, by the path named.

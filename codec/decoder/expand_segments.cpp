@@ -23,11 +23,13 @@
 //
 // Where the processor runs the 64-byte paths, the loop for single bytes takes
 // 16 two-byte packets at a time where they come in rows, which breaks the chain
-// from one control byte to the next (codec/decoder/expand_wide.h).
+// from one control byte to the next (codec/decoder/expand_wide.h); where it
+// runs AVX2, 8 at a time (codec/decoder/expand_avx2.h).
 #include "codec/decoder/expand_segments.h"
 
 #include "codec/decoder/expand_state.h"
 #include "codec/decoder/expand_stores.h"
+#include "codec/decoder/expand_avx2.h"
 #include "codec/decoder/expand_wide.h"
 #include "codec/decoder/zero_blocks.h"
 #include "codec/stream_format.h"
@@ -154,20 +156,23 @@ SegmentCounts expand_short_packets(const std::uint8_t*& stream, const std::uint8
     return held;
 }
 
-// With `wide`, rows of two-byte packets are taken 16 at a time, and after a
-// row that ends, the next 8 packets one at a time before the next try, so
-// that where the rows are rare their test costs little.
+// Rows of two-byte packets are taken as `rows` says, and after a row that
+// ends, the next 8 packets one at a time before the next try, so that where
+// the rows are rare their test costs little.
 template <bool kCheckRoom>
 SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uint8_t* stop, std::uint8_t*& output,
-                                     const std::uint8_t* out_stop, bool wide)
+                                     const std::uint8_t* out_stop, TwoByteRows rows)
 {
     const std::uint8_t* p = stream;
     std::uint8_t* o = output;
     SegmentCounts held;
     std::size_t until_try = 0;
     while (goes_on<kCheckRoom>(p, stop, o, out_stop)) {
-        if (wide && until_try-- == 0) {
-            expand_two_byte_groups(p, stop, o, out_stop);
+        if (rows != TwoByteRows::one_by_one && until_try-- == 0) {
+            if (rows == TwoByteRows::wide)
+                expand_two_byte_groups(p, stop, o, out_stop);
+            else
+                expand_two_byte_groups_avx2(p, stop, o, out_stop);
             until_try = 8;
             if (!goes_on<true>(p, stop, o, out_stop))
                 break;
@@ -196,7 +201,7 @@ SegmentCounts expand_single_literals(const std::uint8_t*& stream, const std::uin
 
 template <bool kCheckRoom>
 SegmentCounts expand_segment(Loop loop, const std::uint8_t*& p, const std::uint8_t* stop, std::uint8_t*& o,
-                             const std::uint8_t* out_stop, const std::uint8_t* exempt, bool wide)
+                             const std::uint8_t* out_stop, const std::uint8_t* exempt, TwoByteRows rows)
 {
     switch (loop) {
     case Loop::long_packets:
@@ -204,7 +209,7 @@ SegmentCounts expand_segment(Loop loop, const std::uint8_t*& p, const std::uint8
     case Loop::short_packets:
         return expand_short_packets<kCheckRoom>(p, stop, o, out_stop);
     case Loop::single_literals:
-        return expand_single_literals<kCheckRoom>(p, stop, o, out_stop, wide);
+        return expand_single_literals<kCheckRoom>(p, stop, o, out_stop, rows);
     }
     return {};
 }
@@ -212,7 +217,7 @@ SegmentCounts expand_segment(Loop loop, const std::uint8_t*& p, const std::uint8
 }  // namespace
 
 bool expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std::uint8_t*& o,
-                          const std::uint8_t* out_end, const std::uint8_t* exempt, bool wide)
+                          const std::uint8_t* out_end, const std::uint8_t* exempt, TwoByteRows rows)
 {
     Loop loop = Loop::long_packets;
     std::size_t longest = kFirstSegment;
@@ -226,8 +231,8 @@ bool expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std:
         const std::uint8_t* const segment = p;
         const std::uint8_t* const out_stop = out_end - kPacketStores;
         const SegmentCounts held = room >= output_room(length)
-                                       ? expand_segment<false>(loop, p, segment + length, o, out_stop, exempt, wide)
-                                       : expand_segment<true>(loop, p, segment + length, o, out_stop, exempt, wide);
+                                       ? expand_segment<false>(loop, p, segment + length, o, out_stop, exempt, rows)
+                                       : expand_segment<true>(loop, p, segment + length, o, out_stop, exempt, rows);
         if (held.zero_block)
             return true;
         const Loop next = next_loop(loop, static_cast<std::size_t>(p - segment), held);

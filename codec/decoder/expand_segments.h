@@ -24,14 +24,21 @@ inline constexpr std::size_t kPacketReach = 129;
 // rest of its last wide store included.
 inline constexpr std::size_t kPacketStores = 128;
 
+// How the loop for single bytes takes rows of two-byte packets.
+enum class TwoByteRows {
+    one_by_one,
+    avx2,  // 8 at a time (codec/decoder/expand_avx2.h)
+    wide,  // 16 at a time (codec/decoder/expand_wide.h)
+};
+
 // Expands whole packets from p while p < stop, where `stop` leaves kPacketReach
 // stream bytes to read after it, and stops short when the output has less than
 // kPacketStores bytes of room. Moves p and o past what it expanded; the caller
 // expands what is left one packet at a time. Returns true when it stopped
 // before the packets of a block of zeros (codec/decoder/zero_blocks.h) anywhere but
-// at `exempt`. With `wide`, takes the 64-byte loops (codec/decoder/expand_wide.h),
-// which only a processor that runs them may be asked to.
+// at `exempt`. Takes rows of two-byte packets as `rows` says, which only a
+// processor that runs that loop may be asked to.
 bool expand_far_from_ends(const std::uint8_t*& p, const std::uint8_t* stop, std::uint8_t*& o,
-                          const std::uint8_t* out_end, const std::uint8_t* exempt, bool wide);
+                          const std::uint8_t* out_end, const std::uint8_t* exempt, TwoByteRows rows);
 
 }  // namespace kobic
