@@ -172,10 +172,11 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
     // one would and more; the blocks it turns away have a packet too long for
     // the dense path too.
     const bool wide = n == kBlockSize && (path == BlockPath::chosen || path == BlockPath::wide) && wide_path_available();
+    WideBlock done;
     if (wide) {
-        const std::size_t written = packetise_wide_block(b, pairs, out);
-        if (written != 0)
-            return written;
+        done = packetise_wide_block(b, pairs, out);
+        if (done.from == kBlockSize)
+            return done.written;
     } else {
         find_pairs(b, n, pairs);
     }
@@ -201,10 +202,12 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
             return written;
     }
 
-    std::uint8_t* o = out;
-    std::size_t s = 0;  // first byte of the pending literal
-    std::size_t start_word = 0, end_word = 0;
-    std::uint64_t start_bits = starts[0], end_bits = ends[0];
+    // From where the 64-byte path stopped, if it did: a packet start, in literal mode.
+    std::uint8_t* o = out + done.written;
+    std::size_t s = done.from;  // first byte of the pending literal
+    std::size_t start_word = s / 64, end_word = s / 64;
+    std::uint64_t start_bits = starts[start_word] & (~std::uint64_t{0} << (s % 64));
+    std::uint64_t end_bits = ends[end_word] & (~std::uint64_t{0} << (s % 64));
     for (;;) {
         while (start_bits == 0) {
             if (++start_word == kMaskWords) {
@@ -267,7 +270,7 @@ bool wide_path_takes(std::span<const std::uint8_t> block)
         return false;
     PairMask pairs;
     std::uint8_t scratch[kMaxPackedBlock];
-    return packetise_wide_block(block.data(), pairs, scratch) != 0;
+    return packetise_wide_block(block.data(), pairs, scratch).from == kBlockSize;
 }
 
 bool dense_path_takes(std::span<const std::uint8_t> block)

@@ -72,9 +72,39 @@ KOBIC_WIDE_TARGET std::uint8_t* put_slots(std::uint8_t* out, __m512i slots, std:
     return out + count;
 }
 
+// The slots of a window's first and second 32 bytes.
+KOBIC_WIDE_TARGET std::uint64_t first_slots(std::uint64_t starts, std::uint64_t kept)
+{
+    return slot_mask(static_cast<std::uint32_t>(starts), static_cast<std::uint32_t>(kept));
+}
+
+KOBIC_WIDE_TARGET std::uint64_t second_slots(std::uint64_t starts, std::uint64_t kept)
+{
+    return slot_mask(static_cast<std::uint32_t>(starts >> 32), static_cast<std::uint32_t>(kept >> 32));
+}
+
+// Where the path stops before window `w`: at the last packet start before
+// it, whose packet may go on into window w, and whose control byte is the
+// slots kept before it in its window.
+KOBIC_WIDE_TARGET WideBlock stopped_at(const std::uint64_t* starts, const std::uint64_t* kept,
+                                       const std::size_t* window_out, std::size_t w)
+{
+    if (w == 0)
+        return {};
+    std::size_t v = w - 1;
+    while (starts[v] == 0)
+        --v;  // byte 0 starts a packet
+    const auto last = static_cast<unsigned>(63 - __builtin_clzll(starts[v]));
+    const std::uint64_t first = first_slots(starts[v], kept[v]);
+    const std::uint64_t slots = last < 32 ? first : second_slots(starts[v], kept[v]);
+    const std::size_t half_out = window_out[v] + (last < 32 ? 0 : static_cast<std::size_t>(__builtin_popcountll(first)));
+    return {half_out + static_cast<std::size_t>(__builtin_popcountll(_bzhi_u64(slots, 2 * (last % 32)))),
+            kWindow * v + last};
+}
+
 }  // namespace
 
-KOBIC_WIDE_TARGET std::size_t packetise_wide_block(const std::uint8_t* block, PairMask pairs, std::uint8_t* out)
+KOBIC_WIDE_TARGET WideBlock packetise_wide_block(const std::uint8_t* block, PairMask pairs, std::uint8_t* out)
 {
     // The pair bits, 64 at a compare; the last window's neighbours stop at the
     // block's end.
@@ -107,7 +137,7 @@ KOBIC_WIDE_TARGET std::size_t packetise_wide_block(const std::uint8_t* block, Pa
         two_empty |= (starts[w] | starts[w + 1]) == 0;
     }
     if (two_empty || packets * kWidePacketLimit < kBlockSize)
-        return 0;
+        return {};
 
     // From each window's start, the first packet start past it (capped: the
     // block is turned away when a packet is that long anyway).
@@ -123,28 +153,30 @@ KOBIC_WIDE_TARGET std::size_t packetise_wide_block(const std::uint8_t* block, Pa
     const __m512i too_long = _mm512_set1_epi8(static_cast<char>(kWidePacketLimit));
     const __m512i run_flag = _mm512_set1_epi8(static_cast<char>(kRunFlag));
     std::uint8_t* o = out;
+    std::size_t window_out[kWindows];  // where each window's packets begin
     for (std::size_t w = 0; w < kWindows; ++w) {
+        window_out[w] = static_cast<std::size_t>(o - out);
         const __m512i past = _mm512_set1_epi8(static_cast<char>(beyond[w]));
         // The starts' positions in order, then the window's next start in every lane after them.
         const __m512i positions = _mm512_mask_compress_epi8(past, starts[w], iota);
         const __m512i counts = _mm512_sub_epi8(_mm512_permutex2var_epi8(positions, next, past), positions);
         const auto here = static_cast<unsigned>(__builtin_popcountll(starts[w]));
         if (_mm512_mask_cmpgt_epu8_mask(_bzhi_u64(~std::uint64_t{0}, here), counts, too_long) != 0)
-            return 0;
+            return stopped_at(starts, kept, window_out, w);
         __m512i controls = _mm512_maskz_expand_epi8(starts[w], counts);
         controls = _mm512_mask_add_epi8(controls, runs[w], controls, run_flag);
         const __m512i data = load(block + kWindow * w);
         const __m512i first = _mm512_permutex2var_epi8(controls, load(kLanes.interleave[0]), data);
         const __m512i second = _mm512_permutex2var_epi8(controls, load(kLanes.interleave[1]), data);
-        o = put_slots(o, first, slot_mask(static_cast<std::uint32_t>(starts[w]), static_cast<std::uint32_t>(kept[w])));
-        o = put_slots(o, second, slot_mask(static_cast<std::uint32_t>(starts[w] >> 32), static_cast<std::uint32_t>(kept[w] >> 32)));
+        o = put_slots(o, first, first_slots(starts[w], kept[w]));
+        o = put_slots(o, second, second_slots(starts[w], kept[w]));
     }
-    return static_cast<std::size_t>(o - out);
+    return {static_cast<std::size_t>(o - out), kBlockSize};
 }
 
 #else
 
-std::size_t packetise_wide_block(const std::uint8_t*, PairMask, std::uint8_t*) { return 0; }
+WideBlock packetise_wide_block(const std::uint8_t*, PairMask, std::uint8_t*) { return {}; }
 
 #endif
 
