@@ -24,7 +24,7 @@ namespace kobic {
 namespace {
 
 struct Lanes {
-    std::uint8_t evens_then_odds[64];  // lanes 0-15: bytes 0, 2, ... 30; lanes 16-31: bytes 1, 3, ... 31
+    std::uint8_t evens_then_odds[64];  // lanes 0-31: bytes 0, 2, ... 62; lanes 32-63: bytes 1, 3, ... 63
     std::uint8_t mask_byte[64];        // lane j: byte j / 8 of a 64-bit mask
     std::uint8_t bits_to[64];          // lane j: the bits of a byte up to bit j % 8
     std::uint8_t ones_below[16];       // entry n < 9: a byte of n low bits set
@@ -33,10 +33,11 @@ struct Lanes {
 constexpr Lanes make_lanes()
 {
     Lanes t{};
-    for (unsigned i = 0; i < 16; ++i) {
+    for (unsigned i = 0; i < 32; ++i) {
         t.evens_then_odds[i] = static_cast<std::uint8_t>(2 * i);
-        t.evens_then_odds[16 + i] = static_cast<std::uint8_t>(2 * i + 1);
-        t.evens_then_odds[32 + i] = t.evens_then_odds[48 + i] = 0;
+        t.evens_then_odds[32 + i] = static_cast<std::uint8_t>(2 * i + 1);
+    }
+    for (unsigned i = 0; i < 16; ++i) {
         t.ones_below[i] = static_cast<std::uint8_t>(i < 8 ? (1u << i) - 1 : 0xFF);
     }
     for (unsigned j = 0; j < 64; ++j) {
@@ -47,6 +48,9 @@ constexpr Lanes make_lanes()
 }
 
 constexpr Lanes kLanes = make_lanes();
+
+// 32 packets of 8 bytes, and the rest of the last 64-byte store.
+constexpr std::size_t kGroupsStores = 32 * 8 + 64;
 
 // The intrinsics' masked forms, whose other lanes are zeros rather than
 // undefined, which GCC 12 warns of where it inlines them.
@@ -78,33 +82,46 @@ KOBIC_WIDE_TARGET void expand_two_byte_groups(const std::uint8_t*& stream, const
     const std::uint8_t* p = stream;
     std::uint8_t* o = output;
     const __m512i split = _mm512_loadu_si512(kLanes.evens_then_odds);
-    const __m128i ones_below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanes.ones_below));
-    while (stop - p >= 32 && o <= out_stop) {
-        const __m512i v = _mm512_maskz_loadu_epi8(0xFFFFFFFF, p);
-        // Every even byte a control byte 01, or 81 to 88.
+    const __m256i ones_below =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanes.ones_below)));
+    // 64 stream bytes at a time: up to 4 groups of 8 packets, each giving 8 to
+    // 64 bytes, as many of them to a 64-byte store as fit.
+    while (stop - p >= 16 && out_stop - o >= static_cast<std::ptrdiff_t>(kGroupsStores - kPacketStores)) {
+        const __m512i v = _mm512_loadu_si512(p);  // stop leaves kPacketReach bytes to read
+        // Every even byte a control byte 01, or 81 to 88: as many groups of 8 as lead.
         const std::uint64_t short_runs =
             _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(kRunFlag | 1))), _mm512_set1_epi8(7));
         const std::uint64_t single_bytes = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(1));
-        if (((short_runs | single_bytes) & 0x55555555) != 0x55555555)
+        const std::uint64_t others = ~(short_runs | single_bytes) & 0x5555555555555555;
+        const std::size_t leading = others == 0 ? 4 : static_cast<std::size_t>(__builtin_ctzll(others)) / 16;
+        const std::size_t room = static_cast<std::size_t>(stop - p) / 16;
+        const std::size_t groups = leading < room ? leading : room;
+        if (groups == 0)
             break;
-        const __m512i values = permute(split, v);  // the controls in lanes 0-15, the values in 16-31
-        const __m128i counts =
-            _mm_shuffle_epi8(ones_below, _mm_and_si128(_mm512_maskz_extracti32x4_epi32(0xF, values, 0), _mm_set1_epi8(0x0F)));
-        const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(counts));
-        const auto high = static_cast<std::uint64_t>(_mm_extract_epi64(counts, 1));
-        const std::uint64_t starts_low = _pext_u64(0x0101010101010101, low);
-        const std::uint64_t starts_high = _pext_u64(0x0101010101010101, high);
-        const auto bytes_low = static_cast<unsigned>(__builtin_popcountll(low));
-        const auto bytes_high = static_cast<unsigned>(__builtin_popcountll(high));
-        if (bytes_low + bytes_high <= 64) {
-            // At least 8 bytes each, so the shift is less than 64.
-            put_packets(o, starts_low | starts_high << bytes_low, values, 16);
-        } else {
-            put_packets(o, starts_low, values, 16);
-            put_packets(o + bytes_low, starts_high, values, 24);
+        const __m512i values = permute(split, v);  // the controls in lanes 0-31, the values in 32-63
+        alignas(32) std::uint64_t units[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(units),
+                           _mm256_shuffle_epi8(ones_below, _mm256_and_si256(_mm512_maskz_extracti64x4_epi64(0xF, values, 0),
+                                                                            _mm256_set1_epi8(0x0F))));
+        std::uint64_t starts = 0;
+        unsigned bytes = 0, first = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const std::uint64_t group_starts = _pext_u64(0x0101010101010101, units[g]);
+            const auto group_bytes = static_cast<unsigned>(__builtin_popcountll(units[g]));
+            if (bytes + group_bytes > 64) {
+                put_packets(o, starts, values, 32 + first);
+                o += bytes;
+                starts = 0;
+                bytes = 0;
+                first = static_cast<unsigned>(8 * g);
+            }
+            // At least 8 bytes a group, so the shift is less than 64.
+            starts |= group_starts << bytes;
+            bytes += group_bytes;
         }
-        o += bytes_low + bytes_high;
-        p += 32;
+        put_packets(o, starts, values, 32 + first);
+        o += bytes;
+        p += 16 * groups;
     }
     stream = p;
     output = o;
