@@ -7,9 +7,12 @@
 
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 kobic_emulator)
+  if(NOT kobic_emulator_package)
+    set(kobic_emulator_package qemu-user)
+  endif()
   find_program(kobic_emulator_found ${kobic_emulator})
   if(NOT kobic_emulator_found)
-    message(FATAL_ERROR "${kobic_emulator} not found: the tests run under it (apt-get install qemu-user)")
+    message(FATAL_ERROR "${kobic_emulator} not found: the tests run under it (apt-get install ${kobic_emulator_package})")
   endif()
 endif()
 
