@@ -20,8 +20,14 @@ struct CommandLine {
     bool version = false;           // the one argument --version
 };
 
+// The program's arguments as typed, in UTF-8: `argv` itself, or, on Windows,
+// the wide command line made into UTF-8, of which only the first three count
+// (argc says so). Called once, by read_command_line.
+char** arguments_as_typed(int& argc, char** argv);
+
 inline CommandLine read_command_line(int argc, char** argv)
 {
+    argv = arguments_as_typed(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "-d") == 0)
         return {.decode = true};
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)

@@ -11,4 +11,7 @@ void enlarge_pipe(int fd);
 // waiting: this waits for it as a blocking one would (events as for poll).
 void wait_until_ready(int fd, short events);
 
+// The same for writing (POLLOUT), for the callers that know no poll.h.
+void wait_until_writable(int fd);
+
 }  // namespace kobic

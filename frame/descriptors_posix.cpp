@@ -22,4 +22,6 @@ void wait_until_ready(int fd, short events)
     }
 }
 
+void wait_until_writable(int fd) { wait_until_ready(fd, POLLOUT); }
+
 }  // namespace kobic

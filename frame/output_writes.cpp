@@ -7,11 +7,9 @@
 
 #include "frame/descriptors.h"
 #include "frame/fail.h"
-#include "frame/large_file.h"
+#include "frame/output_calls.h"
 
 #include <cerrno>
-#include <poll.h>
-#include <unistd.h>
 
 namespace kobic {
 namespace {
@@ -24,11 +22,11 @@ int write_all(Output& output, std::span<const std::uint8_t> bytes)
     if (output.cleaned_up)
         hold_output();
     while (!bytes.empty()) {
-        const ssize_t put = write(output.fd, bytes.data(), bytes.size());
+        const std::ptrdiff_t put = write_some(output.fd, bytes);
         if (put > 0) {
             bytes = bytes.subspan(static_cast<std::size_t>(put));
         } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            wait_until_ready(output.fd, POLLOUT);
+            wait_until_writable(output.fd);
         } else if (put == 0 || errno != EINTR) {
             error = put == 0 ? EIO : errno;
             break;
@@ -57,7 +55,7 @@ void write_zeros(Output& output, std::uint64_t count)
 // ends, and every later zero where it comes.
 void give_up_holes(Output& output)
 {
-    if (lseek(output.fd, static_cast<off_t>(output.holes.data_end), SEEK_SET) < 0)
+    if (!seek_output(output.fd, output.holes.data_end))
         fail("can't write %s\n", output.name);
     output.keeps_holes = false;
     write_zeros(output, output.holes.pending_zeros);
@@ -71,7 +69,7 @@ void write_after_zeros(Output& output, std::span<const std::uint8_t> data)
         write_output(output, data);
         return;
     }
-    if (lseek(output.fd, static_cast<off_t>(output_length(output.holes)), SEEK_SET) < 0)
+    if (!seek_output(output.fd, output_length(output.holes)))
         fail("can't write %s\n", output.name);
     const int error = write_all(output, data);
     if (error == 0)
@@ -123,9 +121,9 @@ void give_output_its_length(Output& output)
     // standard output goes on.
     if (output.holes.pending_zeros == 0)
         return;
-    const auto length = static_cast<off_t>(output_length(output.holes));
-    if (ftruncate(output.fd, length) == 0) {
-        if (lseek(output.fd, length, SEEK_SET) < 0)
+    const std::uint64_t length = output_length(output.holes);
+    if (set_output_length(output.fd, length)) {
+        if (!seek_output(output.fd, length))
             fail("can't write %s\n", output.name);
         return;
     }

@@ -1,12 +1,9 @@
 #include "programs/kobic/input_chunks.h"
 
 #include "frame/fail.h"
-#include "frame/large_file.h"
+#include "frame/input_extents.h"
 
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kobic {
 namespace {
@@ -28,7 +25,7 @@ std::uint64_t whole_blocks_end(const InputChunks& c, std::uint64_t size)
 
 bool seek_to(const InputChunks& c, std::uint64_t offset)
 {
-    return lseek(c.input->fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+    return seek_input(c.input->fd, offset);
 }
 
 // Stops skipping, leaving the file offset where the next chunk starts.
@@ -80,15 +77,16 @@ InputChunk read_stream(InputChunks& c, std::span<std::uint8_t> buffer)
 // nothing past it is taken for a hole. False when the file system cannot say.
 bool find_data(InputChunks& c, std::uint64_t& data)
 {
-    const off_t found = lseek(c.input->fd, static_cast<off_t>(c.position), SEEK_DATA);
-    if (found >= 0) {
-        data = static_cast<std::uint64_t>(found) < c.skip_limit ? static_cast<std::uint64_t>(found) : c.skip_limit;
+    std::uint64_t found = 0;
+    const Extent extent = next_data(c.input->fd, c.position, found);
+    if (extent == Extent::found) {
+        data = found < c.skip_limit ? found : c.skip_limit;
         return true;
     }
-    struct stat st;
-    if (errno != ENXIO || fstat(c.input->fd, &st) != 0)
+    std::uint64_t size = 0;
+    if (extent != Extent::none || !input_size(c.input->fd, size))
         return false;
-    const std::uint64_t now_end = whole_blocks_end(c, static_cast<std::uint64_t>(st.st_size));
+    const std::uint64_t now_end = whole_blocks_end(c, size);
     if (now_end < c.skip_limit)
         c.skip_limit = now_end;
     data = c.skip_limit;
@@ -117,12 +115,12 @@ InputChunk read_around_holes(InputChunks& c, std::span<std::uint8_t> buffer, std
         }
         if (data >= c.skip_limit)
             break;
-        const off_t hole = lseek(c.input->fd, static_cast<off_t>(data), SEEK_HOLE);
-        if (hole < 0 || !seek_to(c, c.position)) {
+        std::uint64_t hole = 0;
+        if (!next_hole(c.input->fd, data, hole) || !seek_to(c, c.position)) {
             stop_skipping(c);
             return read_stream(c, buffer);
         }
-        c.extent_end = round_up_to_block(c, static_cast<std::uint64_t>(hole));
+        c.extent_end = round_up_to_block(c, hole);
     }
     // Past the last hole that counts, the rest is read as a stream: the file
     // may have grown, and its last short block is read anyway. The end of the
@@ -144,23 +142,20 @@ void find_input_holes(InputChunks& c, Input& input)
 {
     c.input = &input;
     const int fd = input.fd;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+    std::uint64_t size = 0, at = 0;
+    if (!regular_input(fd, size, at) || at >= size)
         return;
-    const off_t at = lseek(fd, 0, SEEK_CUR);
-    if (at < 0 || at >= st.st_size)
-        return;
-    c.start = static_cast<std::uint64_t>(at);
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    const off_t first_hole = lseek(fd, at, SEEK_HOLE);
+    c.start = at;
+    std::uint64_t first_hole = 0;
+    const bool told = next_hole(fd, at, first_hole);
     // Put the offset back before anything else can fail.
-    if (lseek(fd, at, SEEK_SET) != at)
+    if (!seek_input(fd, at))
         fail("can't read %s\n", input.name);
-    if (first_hole < 0 || static_cast<std::uint64_t>(first_hole) >= size)
+    if (!told || first_hole >= size)
         return;  // no hole, or no way to know
     c.skip_limit = whole_blocks_end(c, size);
     c.position = c.start;
-    c.extent_end = round_up_to_block(c, static_cast<std::uint64_t>(first_hole));
+    c.extent_end = round_up_to_block(c, first_hole);
     c.skip_holes = c.extent_end < c.skip_limit;
 }
 

@@ -11,6 +11,7 @@
 #include "codec/stream_format.h"
 #include "frame/fail.h"
 #include "frame/frame.h"
+#include "frame/messages.h"
 #include "frame/terminal.h"
 #include "programs/programs.h"
 #include "programs/unkobic/decode_workers.h"
@@ -44,8 +45,12 @@ void run_unkobic(const CommandLine& line, std::size_t expanders, bool threaded)
     const double version = check_header(std::span(header.bytes, header.have)).version;
 
     run.output = create_output(run.line, run.input, run.placeholders);
-    if (version != kVersion)
-        dprintf(2, "Warning: encoded with version %3.1lf, decoding with version %3.1lf\n", version, kVersion);
+    if (version != kVersion) {
+        char warning[128];
+        std::snprintf(warning, sizeof warning, "Warning: encoded with version %3.1lf, decoding with version %3.1lf\n",
+                      version, kVersion);
+        print_message("%s", warning);
+    }
 
     const ExpandState end = decode_pieces(decoder, buffers, run.input, run.output, expanders, threaded);
     if (!between_packets(end))
