@@ -21,8 +21,9 @@ struct CommandLine {
 };
 
 // The program's arguments as typed, in UTF-8: `argv` itself, or, on Windows,
-// the wide command line made into UTF-8, of which only the first three count
-// (argc says so). Called once, by read_command_line.
+// the last `argc` of the wide command line's made into UTF-8, of which only
+// the first three count (argc comes back saying so). Called once, by
+// read_command_line.
 char** arguments_as_typed(int& argc, char** argv);
 
 inline CommandLine read_command_line(int argc, char** argv)

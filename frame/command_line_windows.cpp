@@ -21,10 +21,13 @@ char** arguments_as_typed(int& argc, char** argv)
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (wide == nullptr)
         return argv;
-    argc = count < 3 ? count : 3;
+    // A caller that passes the arguments from some way in (argv + 1, with
+    // argc - 1) gets the same from the wide ones: the last argc of them.
+    const int first = count > argc ? count - argc : 0;
+    argc = count - first < 3 ? count - first : 3;
     for (int i = 0; i < argc; ++i) {
         char* text = arguments.text[i];
-        if (WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text, sizeof arguments.text[i], nullptr, nullptr) <= 0)
+        if (WideCharToMultiByte(CP_UTF8, 0, wide[first + i], -1, text, sizeof arguments.text[i], nullptr, nullptr) <= 0)
             text[0] = 0;
         arguments.pointers[i] = text;
     }

@@ -14,6 +14,8 @@
 #include <io.h>
 #include <winioctl.h>
 
+#include <cstring>
+
 namespace kobic {
 namespace {
 
@@ -26,11 +28,20 @@ bool same_file(int a, int b, const char* failure, const char* name)
     const HANDLE x = handle_of(a), y = handle_of(b);
     if (!is_disk_file(x) || !is_disk_file(y))
         return false;
-    BY_HANDLE_FILE_INFORMATION p, q;
-    if (GetFileInformationByHandle(x, &p) == 0 || GetFileInformationByHandle(y, &q) == 0)
+    // The 128-bit identity where the system gives it, else the older 64-bit
+    // one. Wine gives a handle that came from a POSIX descriptor (a standard
+    // one) the volume serial number 0, which is taken as any volume's.
+    FILE_ID_INFO p, q;
+    if (GetFileInformationByHandleEx(x, FileIdInfo, &p, sizeof p) != 0 &&
+        GetFileInformationByHandleEx(y, FileIdInfo, &q, sizeof q) != 0)
+        return (p.VolumeSerialNumber == q.VolumeSerialNumber || p.VolumeSerialNumber == 0 ||
+                q.VolumeSerialNumber == 0) &&
+               std::memcmp(&p.FileId, &q.FileId, sizeof p.FileId) == 0;
+    BY_HANDLE_FILE_INFORMATION r, t;
+    if (GetFileInformationByHandle(x, &r) == 0 || GetFileInformationByHandle(y, &t) == 0)
         fail(failure, name);
-    return p.dwVolumeSerialNumber == q.dwVolumeSerialNumber && p.nFileIndexHigh == q.nFileIndexHigh &&
-           p.nFileIndexLow == q.nFileIndexLow;
+    return r.dwVolumeSerialNumber == t.dwVolumeSerialNumber && r.nFileIndexHigh == t.nFileIndexHigh &&
+           r.nFileIndexLow == t.nFileIndexLow;
 }
 
 // Called holding the output.
@@ -41,15 +52,14 @@ void clean_up_on_failure(Output& output, const Cleanup& cleanup)
     set_cleanup(cleanup);
 }
 
-// Holes where the file system takes the mark; NTFS frees a sparse file's
-// zeros in units of 64 KiB.
+// Holes where the file system takes the mark, sought over in blocks of 4 KiB
+// (a cluster of most volumes). NTFS frees only whole units of 64 KiB; the
+// rest of a unit reads as zeros all the same.
 void keep_holes(Output& output)
 {
     DWORD returned = 0;
-    if (DeviceIoControl(handle_of(output.fd), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr) == 0)
-        return;
-    output.keeps_holes = true;
-    output.holes.block = 64 * 1024;
+    if (DeviceIoControl(handle_of(output.fd), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr) != 0)
+        output.keeps_holes = true;
 }
 
 // A new name: a temporary beside it until the finish. Created holding the
@@ -71,7 +81,7 @@ void create_new(Output& output, const CommandLine& line)
 // An existing name, written in place: opened without truncating, which waits
 // until the checks have been made (the file may be the input). A read-only
 // or locked file cannot be opened: "can't create".
-void open_existing(Output& output, const CommandLine& line, const Input& input)
+void open_existing(Output& output, const CommandLine& line, const Input& input, DWORD attributes)
 {
     const HANDLE file = open_named(line.output, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     output.fd = descriptor_of(file);
@@ -92,7 +102,9 @@ void open_existing(Output& output, const CommandLine& line, const Input& input)
         release_output();
         fail("can't create %s\n", line.output);
     }
-    clean_up_on_failure(output, {output.fd, line.output, truncated ? line.output : nullptr});
+    // A name that is a link (a reparse point) is not the run's own to remove.
+    const bool own_name = truncated && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    clean_up_on_failure(output, {output.fd, line.output, own_name ? line.output : nullptr});
     release_output();
 }
 
@@ -114,9 +126,10 @@ Output create_output(const CommandLine& line, const Input& input, const Placehol
         fail("can't create %s\n", line.output);
     // A name that is not found is new; any other, a device such as NUL
     // included, is opened as it stands.
-    if (GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES ||
+    const DWORD attributes = GetFileAttributesW(wide);
+    if (attributes != INVALID_FILE_ATTRIBUTES ||
         (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND))
-        open_existing(output, line, input);
+        open_existing(output, line, input, attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes);
     else
         create_new(output, line);
     return output;

@@ -39,9 +39,12 @@ HANDLE open_named(const char* name, DWORD access, DWORD disposition, DWORD flags
 
 bool is_disk_file(HANDLE handle)
 {
-    BY_HANDLE_FILE_INFORMATION info;
-    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0 &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    // The basic information, which any handle may be asked (Wine gives the
+    // whole of GetFileInformationByHandle for none of the standard ones).
+    FILE_BASIC_INFO info;
+    return GetFileType(handle) == FILE_TYPE_DISK &&
+           GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info) != 0 &&
+           (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool set_length(HANDLE handle, unsigned long long length)

@@ -117,8 +117,12 @@ CliResult run_command(const std::string& folder, const std::string& command, con
     return result;
 }
 
+bool programs_for_windows() { return std::string(KOBIC_TARGET_SYSTEM) == "Windows"; }
+
 void check_case(const CliCase& c)
 {
+    if (const char* why = skip_reason(c.name))
+        GTEST_SKIP() << why;
     const std::string folder = make_folder();
     for (const auto& [name, contents] : c.files)
         write_file(folder + "/" + name, contents);

@@ -62,7 +62,20 @@ bool file_exists(const std::string& path);
 // gtest prints a case by its name.
 inline void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 
-// Runs one case in a folder of its own and reports every difference through gtest.
+// Whether the programs are built for Windows (and run under Wine here).
+bool programs_for_windows();
+
+// Why the case of that name cannot run on the system the programs are built
+// for, naming what it lacks; null where it runs (tests/cli_skips.cpp).
+const char* skip_reason(const std::string& case_name);
+
+// Skips the test where the case of that name cannot run, saying why.
+#define KOBIC_SKIP_WHERE_IT_CANNOT_RUN(case_name)                   \
+    if (const char* kobic_why = ::kobic::test::skip_reason(case_name)) \
+    GTEST_SKIP() << kobic_why
+
+// Runs one case in a folder of its own and reports every difference through
+// gtest; or skips it, saying why, where it cannot run.
 void check_case(const CliCase& c);
 
 

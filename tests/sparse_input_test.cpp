@@ -91,6 +91,7 @@ class SparseInput : public testing::TestWithParam<SparseFile> {};
 
 TEST_P(SparseInput, InTheTestFolder)
 {
+    KOBIC_SKIP_WHERE_IT_CANNOT_RUN(GetParam().name);
     const std::string folder = make_folder();
     check_sparse_file(folder, GetParam());
     remove_folder(folder);
@@ -99,6 +100,7 @@ TEST_P(SparseInput, InTheTestFolder)
 // tmpfs keeps holes too, and answers the questions about them in its own way.
 TEST_P(SparseInput, OnTmpfs)
 {
+    KOBIC_SKIP_WHERE_IT_CANNOT_RUN(GetParam().name);
     char folder[] = "/dev/shm/kobic-sparse-XXXXXX";
     if (access("/dev/shm", W_OK) != 0 || mkdtemp(folder) == nullptr)
         GTEST_SKIP() << "no /dev/shm";
@@ -113,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SparseInput, testing::ValuesIn(kFiles),
 // is read around its data only (a chunk of 512 KiB at most).
 TEST(SparseInput, ReadsOnlyTheData)
 {
+    KOBIC_SKIP_WHERE_IT_CANNOT_RUN("SparseInput.ReadsOnlyTheData");
     const SparseFile& f = kFiles[5];
     const std::string folder = make_folder();
     make_sparse_file(folder + "/f", f);
@@ -132,6 +135,7 @@ TEST(SparseInput, ReadsOnlyTheData)
 // of the input. A file of data, hole, data, read by one worker.
 TEST(SparseInput, AHolePunchedWhileTheInputIsRead)
 {
+    KOBIC_SKIP_WHERE_IT_CANNOT_RUN("SparseInput.AHolePunchedWhileTheInputIsRead");
     const SparseFile f{"data, hole, data", 3 * MiB, {{0, mixed_input(1 * MiB, 9)}, {2 * MiB, mixed_input(1 * MiB, 10)}}};
     const std::string folder = make_folder();
     make_sparse_file(folder + "/f", f);
@@ -150,6 +154,7 @@ TEST(SparseInput, AHolePunchedWhileTheInputIsRead)
 // opens its output, here a FIFO that nobody reads yet: the file is cut then.
 TEST(SparseInput, AnInputThatShrinksDuringTheRun)
 {
+    KOBIC_SKIP_WHERE_IT_CANNOT_RUN("SparseInput.AnInputThatShrinksDuringTheRun");
     const SparseFile f{"512 KiB of data in 4 GiB", 4096 * MiB, {{0, mixed_input(512 * KiB, 11)}}};
     const std::string folder = make_folder();
     make_sparse_file(folder + "/f", f);
