@@ -19,50 +19,57 @@ include(CMakePackageConfigHelpers)
 set(KOBIC_PACKAGE_MAINTAINER "the kobic authors <kobic@kobic.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
 
-# gzip -n leaves out the file name and time, so the same page always gives the
-# same bytes.
-set(kobic_compressed_docs)
-foreach(source_and_name docs/man/kobic.1:kobic.1 docs/man/unkobic.1:unkobic.1 docs/man/kobic.3:kobic.3
-        CHANGELOG.md:changelog packaging/changelog:changelog.Debian)
-  string(REPLACE ":" ";" source_and_name ${source_and_name})
-  list(GET source_and_name 0 source)
-  list(GET source_and_name 1 name)
-  set(copy ${PROJECT_BINARY_DIR}/compressed/${name})
-  add_custom_command(OUTPUT ${copy}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
-    COMMAND gzip -9nf ${copy}
-    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
-    VERBATIM)
-  list(APPEND kobic_compressed_docs ${copy}.gz)
-endforeach()
-add_custom_target(compressed_docs ALL DEPENDS ${kobic_compressed_docs})
+if(WIN32)
+  include(cmake/package_windows.cmake)
+else()
+  # gzip -n leaves out the file name and time, so the same page always gives the
+  # same bytes.
+  set(kobic_compressed_docs)
+  foreach(source_and_name docs/man/kobic.1:kobic.1 docs/man/unkobic.1:unkobic.1 docs/man/kobic.3:kobic.3
+          CHANGELOG.md:changelog packaging/changelog:changelog.Debian)
+    string(REPLACE ":" ";" source_and_name ${source_and_name})
+    list(GET source_and_name 0 source)
+    list(GET source_and_name 1 name)
+    set(copy ${PROJECT_BINARY_DIR}/compressed/${name})
+    add_custom_command(OUTPUT ${copy}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
+      COMMAND gzip -9nf ${copy}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+      VERBATIM)
+    list(APPEND kobic_compressed_docs ${copy}.gz)
+  endforeach()
+  add_custom_target(compressed_docs ALL DEPENDS ${kobic_compressed_docs})
 
-install(TARGETS kobic unkobic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
-install(FILES ${PROJECT_BINARY_DIR}/compressed/kobic.1.gz ${PROJECT_BINARY_DIR}/compressed/unkobic.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
-set(kobic_package_docs packaging/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.gz
-    ${PROJECT_BINARY_DIR}/compressed/changelog.Debian.gz)
-install(FILES ${kobic_package_docs} docs/format.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
-# So that file managers and xdg-mime know a KOBIC stream (update-mime-database
-# runs on it through the shared-mime-info package's trigger).
-install(FILES packaging/kobic-mime.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages RENAME kobic.xml
-        COMPONENT programs)
+  install(TARGETS kobic unkobic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+  install(FILES ${PROJECT_BINARY_DIR}/compressed/kobic.1.gz ${PROJECT_BINARY_DIR}/compressed/unkobic.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+  set(kobic_package_docs packaging/copyright ${PROJECT_BINARY_DIR}/compressed/changelog.gz
+      ${PROJECT_BINARY_DIR}/compressed/changelog.Debian.gz)
+  install(FILES ${kobic_package_docs} docs/format.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
+  # So that file managers and xdg-mime know a KOBIC stream (update-mime-database
+  # runs on it through the shared-mime-info package's trigger).
+  install(FILES packaging/kobic-mime.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/mime/packages RENAME kobic.xml
+          COMPONENT programs)
+endif()
 
 # The library, and what a program that uses it builds with.
 install(TARGETS kobic_shared kobic_static EXPORT kobicTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(FILES include/kobic.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
-install(FILES ${PROJECT_BINARY_DIR}/compressed/kobic.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
-foreach(package libkobic0 libkobic-dev)
-  set(component library)
-  if(package STREQUAL libkobic-dev)
-    set(component development)
-  endif()
-  install(FILES ${kobic_package_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
-endforeach()
-install(FILES examples/kobic_cat.c examples/CMakeLists.txt
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libkobic-dev/examples COMPONENT development)
+if(NOT WIN32)
+  install(FILES ${PROJECT_BINARY_DIR}/compressed/kobic.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
+  foreach(package libkobic0 libkobic-dev)
+    set(component library)
+    if(package STREQUAL libkobic-dev)
+      set(component development)
+    endif()
+    install(FILES ${kobic_package_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
+  endforeach()
+  install(FILES examples/kobic_cat.c examples/CMakeLists.txt
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libkobic-dev/examples COMPONENT development)
+endif()
 
 # kobic.pc names the prefix the install goes to (for a package, /usr, where
 # pkg-config leaves the system's folders out of what it prints), so it is
@@ -74,6 +81,7 @@ install(CODE "
   set(kobic_pc_includedir \"${CMAKE_INSTALL_INCLUDEDIR}\")
   set(kobic_pc_libdir \"${CMAKE_INSTALL_LIBDIR}\")
   set(PROJECT_VERSION ${PROJECT_VERSION})
+  set(kobic_pc_relocatable ${WIN32})
   include(\"${PROJECT_SOURCE_DIR}/packaging/kobic_pc.cmake\")" COMPONENT development)
 install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/kobic.pc DESTINATION ${kobic_pc_dir} COMPONENT development)
 
@@ -87,6 +95,9 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/kobicConfigVersion.cmake 
 install(FILES ${PROJECT_BINARY_DIR}/kobicConfig.cmake ${PROJECT_BINARY_DIR}/kobicConfigVersion.cmake
         DESTINATION ${kobic_cmake_dir} COMPONENT development)
 
+if(WIN32)
+  return()  # the archive's settings are in cmake/package_windows.cmake
+endif()
 set(CPACK_PACKAGE_NAME kobic)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL programs library development)

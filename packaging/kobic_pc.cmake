@@ -7,4 +7,9 @@ foreach(folder includedir libdir)
   endif()
 endforeach()
 set(kobic_pc_prefix "${CMAKE_INSTALL_PREFIX}")
+# An archive unpacked anywhere (Windows' ZIP) finds its prefix from the file's
+# own folder, lib/pkgconfig.
+if(kobic_pc_relocatable)
+  set(kobic_pc_prefix "\${pcfiledir}/../..")
+endif()
 configure_file("${kobic_pc_source}" "${kobic_pc_file}" @ONLY)
