@@ -30,6 +30,8 @@ constexpr const char* kWineLength =
     "Wine gives a file the length it is set to by writing its last byte, which a sparse copy does not hold";
 constexpr const char* kInputHoles =
     "Windows reads an input's holes as zeros: there is no SEEK_DATA to find them with";
+constexpr const char* kWineConsole =
+    "Wine's console wraps what a program shows in escape sequences of its own, and ends its lines in CR LF";
 constexpr const char* kWineLinks =
     "Wine shows a symbolic link as the file it leads to, never as a reparse point, so the program cannot tell a "
     "link from a name of its own, as it can on Windows";
@@ -56,6 +58,7 @@ const Skip kOnWindows[] = {
     {"a failed fstat of an existing output", kStrace},
     {"a failed fstat with the input named as output", kStrace},
     {"standard output closed, /dev/stdout named as output", kPosixNames},
+    {"--help and --version at a terminal", kWineConsole},
     {"standard input closed, /dev/stdin named as input", kPosixNames},
     // kobic's table.
     {"output named as the terminal", kPosixNames},
@@ -67,8 +70,7 @@ const Skip kOnWindows[] = {
     {"input named through a link to the terminal leaves the output", kPosixNames},
     {"output named as the terminal shows the bytes", kPosixNames},
     {"a pipe into a named file, with /dev/stdin as the input", kPosixNames},
-    {"standard output a terminal shows the bytes",
-     "Wine's console wraps what a program shows in escape sequences of its own"},
+    {"standard output a terminal shows the bytes", kWineConsole},
     {"a redirected new output gets the holes a named one does",
      "on Windows standard output gets every zero written: the program cannot tell a shell's > from >>"},
     {"a file system that refuses a hole, the write after it or the length", kStrace},
