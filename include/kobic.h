@@ -121,7 +121,9 @@ typedef struct kobic_out {
 /* Caller-allocated states, of the same size on every machine (1408 bytes for
  * an encoder, 192 for a decoder); their words are the library's, to be
  * touched only through these calls. A state may be copied (memcpy, or
- * assignment), and the copy goes on from where the original was. */
+ * assignment), and the copy goes on from where the original was. A state
+ * filled with zero bytes (memset, or a static one) is a fresh state, the same
+ * as the init call makes. */
 typedef struct kobic_encoder {
     uint64_t words[176];
 } kobic_encoder;

@@ -47,7 +47,9 @@ inline std::size_t give(std::span<const std::uint8_t> bytes, kobic_out& out)
 // The library's state `Inner`, made in a caller's state words by set_up and
 // reached through them by state_of. Its members are bytes and 16-bit words
 // (the codec's ExpandState too), so its size and alignment are the same on
-// every machine; the caller's words are fixed in the header.
+// every machine; the caller's words are fixed in the header. A fresh state is
+// all zeros, so that a state the caller filled with zeros is a fresh one too:
+// whatever it must hold at the start it takes on its first call.
 template <class Inner, class Outer>
 Inner& set_up(Outer& outer)
 {

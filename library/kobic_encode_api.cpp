@@ -2,7 +2,7 @@
 // time from the input's first byte. Whole blocks are packetised straight into
 // the caller's output while it has room for a block's largest packets and the
 // packetiser's slack; near its end, a block's packets wait in the state and go
-// out as the room comes. The header waits there too, before the first call.
+// out as the room comes. The header waits there too, from the first call.
 #include "codec/encoder/packetise.h"
 #include "codec/stream_format.h"
 #include "library/kobic_api.h"
@@ -23,6 +23,7 @@ struct EncoderState {
     std::uint16_t waiting_length;
     std::uint8_t last_seen;
     std::uint8_t ended;
+    std::uint8_t header_taken;            // the header has gone into `waiting`
 };
 
 // Gives as much of the waiting bytes as `out` has room for; true once all are given.
@@ -47,6 +48,14 @@ void packetise_one(EncoderState& s, std::span<const std::uint8_t> block, kobic_o
 
 kobic_result encode(EncoderState& s, kobic_in& in, kobic_out& out, bool last)
 {
+    // On the first call, not at set-up, so that a state of zeros is a fresh one.
+    if (s.header_taken == 0) {
+        static constexpr auto header = encoded_header();
+        std::memcpy(s.waiting, header.data(), header.size());
+        s.waiting_length = header.size();
+        s.waiting_given = 0;
+        s.header_taken = 1;
+    }
     for (;;) {
         if (!give_waiting(s, out))
             return KOBIC_OUTPUT_FULL;
@@ -92,12 +101,8 @@ using kobic::EncoderState;
 
 void kobic_encoder_init(kobic_encoder* encoder)
 {
-    if (encoder == nullptr)
-        return;
-    EncoderState& s = kobic::api::set_up<EncoderState>(*encoder);
-    static constexpr auto header = kobic::encoded_header();
-    std::memcpy(s.waiting, header.data(), header.size());
-    s.waiting_length = header.size();
+    if (encoder != nullptr)
+        kobic::api::set_up<EncoderState>(*encoder);
 }
 
 kobic_result kobic_encode_stream(kobic_encoder* encoder, kobic_in* in, kobic_out* out, int last)

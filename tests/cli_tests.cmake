@@ -24,20 +24,24 @@ add_executable(pty ${kobic_tests_dir}/pty.cpp)
 target_link_libraries(pty PRIVATE kobic_warnings)
 add_executable(extents ${kobic_tests_dir}/extents.cpp)
 target_link_libraries(extents PRIVATE kobic_warnings)
+add_executable(gives_nameless ${kobic_tests_dir}/gives_nameless.cpp)
+target_link_libraries(gives_nameless PRIVATE kobic_warnings)
 kobic_runnable_path(nonblocking_run nonblocking)
 kobic_runnable_path(pty_run pty)
 kobic_runnable_path(extents_run extents)
+kobic_runnable_path(gives_nameless_run gives_nameless)
 
 add_library(kobic_cli_harness STATIC ${kobic_tests_dir}/cli_harness.cpp ${kobic_tests_dir}/cli_skips.cpp)
 target_include_directories(kobic_cli_harness PUBLIC ${kobic_source_dir})
 target_link_libraries(kobic_cli_harness PUBLIC GTest::gtest PRIVATE kobic_warnings)
 target_compile_definitions(kobic_cli_harness PRIVATE
   KOBIC_PATH="${kobic_run}" UNKOBIC_PATH="${unkobic_run}" NONBLOCKING_PATH="${nonblocking_run}"
-  PTY_PATH="${pty_run}" EXTENTS_PATH="${extents_run}" KOBIC_WORKERS_PATH="${kobic_workers_run}"
+  PTY_PATH="${pty_run}" EXTENTS_PATH="${extents_run}" GIVES_NAMELESS_PATH="${gives_nameless_run}"
+  KOBIC_WORKERS_PATH="${kobic_workers_run}"
   UNKOBIC_WORKERS_PATH="${unkobic_workers_run}" KOBIC_BINARY="${kobic_binary}"
   UNKOBIC_BINARY="${unkobic_binary}" KOBIC_EMULATOR="${kobic_emulator_command}"
   KOBIC_TARGET_SYSTEM="${kobic_target_system}")
-add_dependencies(kobic_cli_harness nonblocking pty extents ${kobic_cli_depends})
+add_dependencies(kobic_cli_harness nonblocking pty extents gives_nameless ${kobic_cli_depends})
 
 add_executable(kobic_cli_tests ${kobic_tests_dir}/cli_harness_test.cpp ${kobic_tests_dir}/frame_cli_test.cpp
   ${kobic_tests_dir}/kobic_cli_test.cpp ${kobic_tests_dir}/unkobic_cli_test.cpp ${kobic_tests_dir}/format_doc_test.cpp

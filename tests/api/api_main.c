@@ -28,6 +28,7 @@ static const struct {
     {"exact_room", test_exact_room},
     {"streaming_splits", test_streaming_splits},
     {"cut_and_not_kobic", test_cut_and_not_kobic},
+    {"zeroed_states", test_zeroed_states},
 };
 
 int main(int argc, char **argv)

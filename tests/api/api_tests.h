@@ -7,5 +7,6 @@ void test_results(void);
 void test_exact_room(void);
 void test_streaming_splits(void);
 void test_cut_and_not_kobic(void);
+void test_zeroed_states(void);
 
 #endif
