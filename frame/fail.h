@@ -8,10 +8,24 @@
 // Cleanup undoes a named output file that the run created or truncated: the
 // file is emptied (through its descriptor, so that no other name of it keeps
 // a result cut short), then its name is removed where the name is the run's
-// own. Standard output and devices are never cleaned up.
+// own. Standard output and devices are never cleaned up. A new output that
+// has no name until the finish (frame/temporary_name.h) needs no cleanup.
+//
+// Who owns what: the record that set_cleanup is given is copied, names and
+// all, into the end of the run, which owns the copy until the process ends.
+// The caller's strings may change or go away as soon as set_cleanup returns;
+// only the next set_cleanup changes what cleanup undoes. The descriptor stays
+// the caller's: set a record without it before closing it.
 #pragma once
 
+#include <climits>
+#include <cstddef>
+
 namespace kobic {
+
+// The longest name, with its terminating zero, that cleanup takes: any path
+// the system opens, with room for a temporary's mark (frame/temporary_name.h).
+inline constexpr std::size_t kCleanupNameSize = PATH_MAX + 64;
 
 // What cleanup undoes; nothing while `fd` is -1 and both names are null.
 struct Cleanup {
@@ -40,7 +54,10 @@ void take_the_end();
 void hold_output();
 void release_output();
 
-// What cleanup undoes from now on. Call while holding the output.
+// What cleanup undoes from now on: a copy of `cleanup` and of its names,
+// which must be shorter than kCleanupNameSize (a longer one, which no name
+// the system opens can be, is left out rather than cut). Call while holding
+// the output.
 void set_cleanup(const Cleanup& cleanup);
 
 }  // namespace kobic

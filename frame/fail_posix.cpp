@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -17,7 +18,10 @@ struct RunEnd {
     // Held by each operation on an output file that cleanup may empty, and by
     // cleanup, which keeps it.
     pthread_mutex_t output = PTHREAD_MUTEX_INITIALIZER;
-    Cleanup cleanup;  // under `output`
+    // What cleanup undoes, under `output`: the run's own copy of the names.
+    int fd = -1;
+    char empty_name[kCleanupNameSize] = {};  // "" for none
+    char remove_name[kCleanupNameSize] = {};
 };
 
 RunEnd run_end;
@@ -26,14 +30,24 @@ thread_local bool this_thread_has_the_end = false;
 void clean_up()
 {
     pthread_mutex_lock(&run_end.output);
-    const Cleanup& c = run_end.cleanup;
+    const RunEnd& c = run_end;
     // Results are not looked at: there is nothing more to do if they fail.
     if (c.fd >= 0)
         (void)ftruncate(c.fd, 0);
-    else if (c.empty_name != nullptr)
+    else if (c.empty_name[0] != 0)
         (void)truncate(c.empty_name, 0);
-    if (c.remove_name != nullptr)
+    if (c.remove_name[0] != 0)
         (void)unlink(c.remove_name);
+}
+
+void copy_name(char (&to)[kCleanupNameSize], const char* name)
+{
+    const std::size_t length = name == nullptr ? 0 : std::strlen(name);
+    if (length >= sizeof to) {
+        to[0] = 0;
+        return;
+    }
+    std::memcpy(to, name == nullptr ? "" : name, length + 1);
 }
 
 }  // namespace
@@ -73,6 +87,11 @@ void hold_output() { pthread_mutex_lock(&run_end.output); }
 
 void release_output() { pthread_mutex_unlock(&run_end.output); }
 
-void set_cleanup(const Cleanup& cleanup) { run_end.cleanup = cleanup; }
+void set_cleanup(const Cleanup& cleanup)
+{
+    run_end.fd = cleanup.fd;
+    copy_name(run_end.empty_name, cleanup.empty_name);
+    copy_name(run_end.remove_name, cleanup.remove_name);
+}
 
 }  // namespace kobic

@@ -7,6 +7,8 @@
 #include "frame/messages.h"
 #include "frame/wide_names_windows.h"
 
+#include <cstring>
+
 namespace kobic {
 namespace {
 
@@ -19,7 +21,10 @@ struct RunEnd {
     // Held by each operation on an output file that cleanup may empty, and by
     // cleanup, which keeps it.
     SRWLOCK output = SRWLOCK_INIT;
-    Cleanup cleanup;  // under `output`
+    // What cleanup undoes, under `output`: the run's own copy of the names.
+    int fd = -1;
+    char empty_name[kCleanupNameSize] = {};  // "" for none
+    char remove_name[kCleanupNameSize] = {};
 };
 
 RunEnd run_end;
@@ -35,24 +40,34 @@ thread_local bool this_thread_has_the_end = false;
 void clean_up()
 {
     AcquireSRWLockExclusive(&run_end.output);
-    const Cleanup& c = run_end.cleanup;
+    const RunEnd& c = run_end;
     // Results are not looked at: there is nothing more to do if they fail.
     if (c.fd >= 0) {
         (void)set_length(handle_of(c.fd), 0);
-    } else if (c.empty_name != nullptr) {
+    } else if (c.empty_name[0] != 0) {
         const HANDLE file = open_named(c.empty_name, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
         if (file != INVALID_HANDLE_VALUE) {
             (void)set_length(file, 0);
             CloseHandle(file);
         }
     }
-    if (c.remove_name != nullptr) {
+    if (c.remove_name[0] != 0) {
         // The file may still be open here: it was opened to be removed so, and
         // its name goes once the process has ended.
         wchar_t wide[kWideNameLength];
         if (wide_name(c.remove_name, wide))
             (void)DeleteFileW(wide);
     }
+}
+
+void copy_name(char (&to)[kCleanupNameSize], const char* name)
+{
+    const std::size_t length = name == nullptr ? 0 : std::strlen(name);
+    if (length >= sizeof to) {
+        to[0] = 0;
+        return;
+    }
+    std::memcpy(to, name == nullptr ? "" : name, length + 1);
 }
 
 }  // namespace
@@ -84,6 +99,11 @@ void hold_output() { AcquireSRWLockExclusive(&run_end.output); }
 
 void release_output() { ReleaseSRWLockExclusive(&run_end.output); }
 
-void set_cleanup(const Cleanup& cleanup) { run_end.cleanup = cleanup; }
+void set_cleanup(const Cleanup& cleanup)
+{
+    run_end.fd = cleanup.fd;
+    copy_name(run_end.empty_name, cleanup.empty_name);
+    copy_name(run_end.remove_name, cleanup.remove_name);
+}
 
 }  // namespace kobic

@@ -3,14 +3,20 @@
 // shell's >), and finished, or cleaned up after a failure or a signal
 // (frame/fail.h).
 //
-// A named output that does not exist yet is written under a temporary name
-// beside it (frame/temporary_name.h), which cannot be mistaken for a result,
-// and gets its own name only when the run has succeeded: however the run
-// ends, even by SIGKILL or a power cut, the name never holds a partial
-// result. An existing named output is written in place, so that its links,
-// owner and mode stay the user's; a run that fails or is ended by a signal
-// empties it, but SIGKILL or a power cut can leave it holding part of a
-// result.
+// A named output that does not exist yet is written with no name, or under a
+// temporary name beside it where the file system gives no nameless file
+// (frame/temporary_name.h), and gets its own name only when the run has
+// succeeded: however the run ends, SIGKILL included, the name never holds a
+// partial result. So does a name that is a symbolic link to nothing: the new
+// file is made in the folder of the link's target and gets the target's name
+// at the finish. An existing named output is written in place, so that its
+// links, owner and mode stay the user's; a run that fails or is ended by a
+// signal empties it, but SIGKILL can leave it holding part of a result.
+//
+// Nothing is made durable: a status of 0 says that the output was written
+// and named, not that it has reached the disk. After a crash of the system or
+// a power cut, a new output's name may be missing, or name a file that is
+// empty or cut short, and an existing output may hold part of a result.
 #pragma once
 
 #include "frame/command_line.h"
@@ -26,7 +32,13 @@
 
 namespace kobic {
 
+// Filled in place by create_output and never copied: cleanup and the finish
+// name what it holds.
 struct Output {
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
     int fd = 1;
     const char* name = "standard output";  // for messages: as typed
     bool keeps_holes = false;  // a regular file where nothing old shows through a hole
@@ -35,15 +47,19 @@ struct Output {
     // output (frame/fail.h).
     bool cleaned_up = false;
     Cleanup cleanup;
-    // For a new named output: the name it is written under until the finish.
-    char temporary[PATH_MAX + 64] = {};
+    // For a new named output: the name it gets at the finish (the name as
+    // typed, or the target of a link to nothing), and, where it has no name
+    // until then, nameless is set; otherwise it is written under `temporary`.
+    char new_name[PATH_MAX] = {};
+    bool nameless = false;
+    char temporary[kCleanupNameSize] = {};
 };
 
-// Creates the output: the second argument, or standard output. Refuses,
-// before anything is truncated, an output that is the input file itself, a
-// name that leads to a placeholder of a closed standard descriptor, and an
-// output whose nature cannot be told ("can't create NAME").
-Output create_output(const CommandLine& line, const Input& input, const Placeholders& placeholders);
+// Creates the output, in `output`: the second argument, or standard output.
+// Refuses, before anything is truncated, an output that is the input file
+// itself, a name that leads to a placeholder of a closed standard descriptor,
+// and an output whose nature cannot be told ("can't create NAME").
+void create_output(Output& output, const CommandLine& line, const Input& input, const Placeholders& placeholders);
 
 // Writes every byte, retrying short and interrupted writes. A failed write
 // ends the run with "can't write NAME".

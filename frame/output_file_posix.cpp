@@ -6,6 +6,7 @@
 #include "frame/temporary_name.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -65,21 +66,35 @@ void keep_holes_where_nothing_is(Output& output, const struct stat& st)
     output.holes.data_end = static_cast<std::uint64_t>(at);
 }
 
-// A new name: a temporary beside it until the finish. Created holding the
-// output, so that no signal comes between creating it and knowing to remove it.
+// A new file, to be named output.new_name at the finish: nameless until then,
+// or else a temporary beside it, created holding the output, so that no
+// signal comes between creating it and knowing to remove it.
 void create_new(Output& output, const CommandLine& line)
 {
-    hold_output();
-    output.fd = create_temporary(line.output, line.program, output.temporary);
-    if (output.fd < 0) {
+    output.fd = create_nameless(output.new_name);
+    output.nameless = output.fd >= 0;
+    if (output.fd < 0 && nameless_refused(errno)) {
+        hold_output();
+        output.fd = create_temporary(output.new_name, line.program, output.temporary);
+        if (output.fd >= 0)
+            clean_up_on_failure(output, {output.fd, nullptr, output.temporary});
         release_output();
-        fail("can't create %s\n", line.output);
     }
-    clean_up_on_failure(output, {output.fd, nullptr, output.temporary});
-    release_output();
+    if (output.fd < 0)
+        fail("can't create %s\n", line.output);
     struct stat st;
     stat_or_fail(output.fd, st, line.output);
     keep_holes(output, st);
+}
+
+// The name given, for a new file: kept by the output, whose finish names it.
+void create_new_named(Output& output, const CommandLine& line)
+{
+    const std::size_t length = std::strlen(line.output);
+    if (length >= sizeof output.new_name)
+        fail("can't create %s\n", line.output);
+    std::memcpy(output.new_name, line.output, length + 1);
+    create_new(output, line);
 }
 
 // An existing name, written in place. Opened without O_TRUNC, and without
@@ -88,12 +103,14 @@ void create_new(Output& output, const CommandLine& line)
 // have been made.
 void open_existing(Output& output, const CommandLine& line, const Input& input, const Placeholders& placeholders)
 {
-    bool created = false;
     output.fd = open(line.output, O_WRONLY | O_CLOEXEC);
     if (output.fd < 0 && errno == ENOENT) {
-        // A symbolic link to nothing: its file is made, as a shell's > makes it.
-        output.fd = open(line.output, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        created = output.fd >= 0;
+        // A symbolic link to nothing: its file is made at the finish, as a new
+        // one, where the link leads, as a shell's > makes it.
+        if (!dangling_link_target(line.output, output.new_name))
+            fail("can't create %s\n", line.output);
+        create_new(output, line);
+        return;
     }
     if (output.fd < 0 || is_placeholder(placeholders, output.fd))
         fail("can't create %s\n", line.output);
@@ -115,7 +132,7 @@ void open_existing(Output& output, const CommandLine& line, const Input& input, 
         release_output();
         fail("can't create %s\n", line.output);
     }
-    const bool own_name = (created || truncated) && name_is_file(line.output, st);
+    const bool own_name = truncated && name_is_file(line.output, st);
     clean_up_on_failure(output, {output.fd, line.output, own_name ? line.output : nullptr});
     release_output();
     keep_holes(output, st);
@@ -123,9 +140,8 @@ void open_existing(Output& output, const CommandLine& line, const Input& input, 
 
 }  // namespace
 
-Output create_output(const CommandLine& line, const Input& input, const Placeholders& placeholders)
+void create_output(Output& output, const CommandLine& line, const Input& input, const Placeholders& placeholders)
 {
-    Output output;
     if (line.output == nullptr) {
         struct stat in, st;
         if (fstat(input.fd, &in) != 0 || fstat(output.fd, &st) != 0)
@@ -136,22 +152,35 @@ Output create_output(const CommandLine& line, const Input& input, const Placehol
             keep_holes_where_nothing_is(output, st);
         else
             enlarge_pipe(output.fd);
-        return output;
+        return;
     }
     output.name = line.output;
     struct stat named;
     if (lstat(line.output, &named) == 0)
         open_existing(output, line, input, placeholders);
     else if (errno == ENOENT)
-        create_new(output, line);
+        create_new_named(output, line);
     else
         fail("can't create %s\n", line.output);
-    return output;
 }
 
 void finish_output(Output& output)
 {
     give_output_its_length(output);
+    if (output.nameless) {
+        // Named at last, unless the name has appeared meanwhile; from then on
+        // a failure removes it.
+        if (!link_nameless(output.fd, output.new_name))
+            fail("can't create %s\n", output.name);
+        hold_output();
+        output.cleaned_up = true;
+        output.cleanup = {-1, nullptr, output.new_name};
+        set_cleanup(output.cleanup);
+        release_output();
+        if (close(output.fd) != 0 && errno != EINTR)
+            fail("can't write %s\n", output.name);
+        return;
+    }
     const int closed = close(output.fd);
     if (output.cleaned_up) {
         // From here on a failure empties the file by name, or removes the
@@ -165,7 +194,7 @@ void finish_output(Output& output)
     }
     if (closed != 0 && errno != EINTR)
         fail("can't write %s\n", output.name);
-    if (output.temporary[0] != 0 && !rename_without_replacing(output.temporary, output.name))
+    if (output.temporary[0] != 0 && !rename_without_replacing(output.temporary, output.new_name))
         fail("can't create %s\n", output.name);
 }
 

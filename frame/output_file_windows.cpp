@@ -110,15 +110,14 @@ void open_existing(Output& output, const CommandLine& line, const Input& input, 
 
 }  // namespace
 
-Output create_output(const CommandLine& line, const Input& input, const Placeholders&)
+void create_output(Output& output, const CommandLine& line, const Input& input, const Placeholders&)
 {
-    Output output;
     if (line.output == nullptr) {
         if (handle_of(output.fd) == INVALID_HANDLE_VALUE)
             fail("can't write %s\n", output.name);
         if (same_file(input.fd, output.fd, "can't write %s\n", output.name))
             fail(kSameFile);
-        return output;
+        return;
     }
     output.name = line.output;
     wchar_t wide[kWideNameLength];
@@ -132,7 +131,6 @@ Output create_output(const CommandLine& line, const Input& input, const Placehol
         open_existing(output, line, input, attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes);
     else
         create_new(output, line);
-    return output;
 }
 
 void finish_output(Output& output)

@@ -8,6 +8,7 @@
 #include "frame/descriptors.h"
 #include "frame/fail.h"
 #include "frame/output_calls.h"
+#include "frame/signals.h"
 
 #include <cerrno>
 
@@ -84,7 +85,10 @@ void write_after_zeros(Output& output, std::span<const std::uint8_t> data)
 
 void write_output(Output& output, std::span<const std::uint8_t> bytes)
 {
-    if (write_all(output, bytes) != 0)
+    const int error = write_all(output, bytes);
+    if (error == EPIPE)
+        end_by_raised_sigpipe();
+    if (error != 0)
         fail("can't write %s\n", output.name);
 }
 

@@ -8,7 +8,20 @@
 namespace kobic {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals besides the real-time ones whose default action ends the
+// process and that do not report a fault of the program.
+constexpr int kEndingSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGXCPU,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 extern "C" void* wait_for_a_signal(void* signals)
 {
@@ -16,6 +29,13 @@ extern "C" void* wait_for_a_signal(void* signals)
     while (sigwait(static_cast<const sigset_t*>(signals), &signal_number) != 0) {
     }
     end_by_signal(signal_number);
+}
+
+void take_unless_ignored(sigset_t& taken, int signal_number)
+{
+    struct sigaction old;
+    if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+        sigaddset(&taken, signal_number);
 }
 
 }  // namespace
@@ -26,22 +46,30 @@ void take_signals()
     // Lives as long as the thread that waits on it.
     static sigset_t taken;
     sigemptyset(&taken);
-    for (int s : kEndingSignals) {
-        struct sigaction old;
-        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
-            sigaddset(&taken, s);
-    }
+    for (int s : kEndingSignals)
+        take_unless_ignored(taken, s);
+    // SIGRTMIN leaves out those the C library keeps for itself.
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        take_unless_ignored(taken, s);
     pthread_sigmask(SIG_BLOCK, &taken, nullptr);
     pthread_attr_t small;
     pthread_attr_init(&small);
     pthread_attr_setstacksize(&small, 64 * 1024);
     pthread_attr_setdetachstate(&small, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
-    // Without the thread, the signals keep their default actions, which end
-    // the run at once: a new output is then left only under its temporary name.
-    if (pthread_create(&thread, &small, wait_for_a_signal, &taken) != 0)
-        pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+    // Without the thread, a signal would end the run with no cleanup: the run
+    // does not start.
+    const int started = pthread_create(&thread, &small, wait_for_a_signal, &taken);
     pthread_attr_destroy(&small);
+    if (started != 0)
+        fail("can't start the thread that takes signals\n");
+}
+
+void end_by_raised_sigpipe()
+{
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1)
+        end_by_signal(SIGPIPE);
 }
 
 }  // namespace kobic

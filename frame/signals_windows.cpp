@@ -34,4 +34,7 @@ BOOL WINAPI end_the_run(DWORD event)
 
 void take_signals() { SetConsoleCtrlHandler(end_the_run, TRUE); }
 
+// Windows has no SIGPIPE: a write to a closed pipe just fails.
+void end_by_raised_sigpipe() {}
+
 }  // namespace kobic

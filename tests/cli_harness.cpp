@@ -75,6 +75,7 @@ CliResult run_command(const std::string& folder, const std::string& command, con
         setenv("NONBLOCKING", NONBLOCKING_PATH, 1);
         setenv("PTY", PTY_PATH, 1);
         setenv("EXTENTS", EXTENTS_PATH, 1);
+        setenv("GIVES_NAMELESS", GIVES_NAMELESS_PATH, 1);
         setenv("KOBIC_WORKERS", KOBIC_WORKERS_PATH, 1);
         setenv("UNKOBIC_WORKERS", UNKOBIC_WORKERS_PATH, 1);
         // need TOOL PACKAGE: a command that needs a tool beyond the base system

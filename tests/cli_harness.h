@@ -22,8 +22,9 @@ struct CliCase {
     // run them with a given number of workers (tests/kobic_workers.cpp,
     // tests/unkobic_workers.cpp), $NONBLOCKING runs a command with
     // non-blocking standard streams, $PTY runs one on a pseudo-terminal
-    // (tests/pty.cpp), and $EXTENTS prints where a file holds data
-    // (tests/extents.cpp). `need TOOL PACKAGE` ends the command with a
+    // (tests/pty.cpp), $EXTENTS prints where a file holds data
+    // (tests/extents.cpp), and $GIVES_NAMELESS FOLDER tells whether a new
+    // output there has no name until the finish (tests/gives_nameless.cpp). `need TOOL PACKAGE` ends the command with a
     // message naming TOOL when it is missing.
     std::string command;
     Bytes stdin_bytes;

@@ -25,15 +25,28 @@ inline Bytes mixed_input(std::size_t size, unsigned seed = 1)
 }
 
 // Shell functions for what a run leaves under an output's name. A new output
-// is written under a temporary name beside it (.NAME.XXXXXX.kobic-tmp, or
-// .unkobic-tmp) until the run succeeds. written NAME is true once NAME or its
-// temporary holds bytes; left NAME prints which of them exist, or "gone".
+// has no name until the run succeeds: a process holds it open, and the system
+// shows it as FOLDER/#INODE (deleted) among the process's descriptors; where
+// the file system gives no nameless file, it is written under a temporary
+// name beside it (.NAME.XXXXXX.kobic-tmp, or .unkobic-tmp). nameless_files NAME
+// prints such descriptors of a new file in NAME's folder; written NAME is true
+// once NAME, its temporary or such a file holds bytes; left NAME prints which
+// of NAME and its temporary exist, or "gone".
 inline const std::string kOutputChecks = R"sh(
-written() { local f; for f in "$1" "$(dirname "$1")/.$(basename "$1")".*-tmp; do [ -s "$f" ] && return 0; done; return 1; }
+nameless_files() { local d; d=$(cd "$(dirname "$1")" && pwd -P) && find /proc/[0-9]*/fd -lname "$d/#* (deleted)" 2>/dev/null; }
+written() {
+  local f
+  for f in "$1" "$(dirname "$1")/.$(basename "$1")".*-tmp $(nameless_files "$1"); do [ -s "$f" ] && return 0; done
+  return 1
+}
 left() {
   local f found=
   for f in "$1" "$(dirname "$1")/.$(basename "$1")".*-tmp; do [ -e "$f" ] && found="$found ${f#./}"; done
   echo "${found:- gone}" | cut -c2-
+}
+# For a case that needs a test folder where new outputs have no name.
+need_nameless() {
+  "$GIVES_NAMELESS" . || { echo "the test folder gives no nameless file (TMPDIR on ext4, xfs, btrfs or tmpfs)" >&2; exit 1; }
 }
 )sh";
 

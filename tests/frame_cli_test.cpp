@@ -333,26 +333,26 @@ const FrameCase kCases[] = {
     {.name = "the terminal closed during a run",
      .size = Size::large,
      .files = kIn,
-     .command = kOutputChecks + "mkfifo f; for i in 1 2 3; do $PTY --hang-up-when '.out.*-tmp' none $PROG f out & pid=$!; "
-        "exec 3>f; head -c 5000 in >&3; wait $pid; echo \"status $?\"; exec 3>&-; left out; done",
+     .command = kOutputChecks + "mkfifo f; for i in 1 2 3; do $PTY --hang-up-when hang none $PROG f out & pid=$!; "
+        "exec 3>f; head -c 5000 in >&3; until written out; do sleep 0.01; done; touch hang; wait $pid; "
+        "echo \"status $?\"; exec 3>&-; rm hang; left out; done",
      .stdout_content = given("status 129\ngone\nstatus 129\ngone\nstatus 129\ngone\n")},
 
-    // SIGKILL cannot be cleaned up after: only the marked temporary may be
-    // left, never a partial result under the output's name. SIGQUIT is. Each
-    // run reads a FIFO of its own, fed in pieces by a job whose whole process
+    // SIGKILL cannot be cleaned up after, but a new output has no name until
+    // the finish: nothing at all is left, never a partial result under the
+    // output's name. SIGQUIT is cleaned up after. Each run reads a FIFO of its own, fed in pieces by a job whose whole process
     // group is ended with it, so that nothing of one run reaches the next.
     {.name = "SIGKILL and SIGQUIT at random moments against a new output",
      .size = Size::large,
      .files = {{"in", kInput}, {"expected", kOutput}},
-     .command = kSignalRun + "for s in KILL QUIT; do for i in $(seq 12); do mkfifo g$i; "
+     .command = kSignalRun + "need_nameless; for s in KILL QUIT; do for i in $(seq 12); do mkfifo g$i; "
         "$PROG g$i out 2>&4 & pid=$!; { for k in $(seq 6); do head -c $((k * 50000)) in | tail -c 50000; "
         "sleep 0.02; done; tail -c +300001 in; } >g$i 2>/dev/null & feeder=$!; "
         "sleep $(printf '0.%03d' $((RANDOM % 160))); kill -$s $pid; wait $pid 2>/dev/null; "
         "kill -- -$feeder 2>/dev/null; wait $feeder 2>/dev/null; rm g$i; "
         "[ ! -e out ] || cmp -s out expected || echo \"$s: a partial out\"; "
         "[ $s = KILL ] || [ \"$(left out)\" = gone ] || [ \"$(left out)\" = out ] || echo \"$s: $(left out)\"; "
-        "ls -A | grep -v -x -e in -e expected -e f -e out -e '\\.out\\.[A-Za-z0-9]\\{6\\}\\.[a-z]*-tmp'; "
-        "rm -f out .out.*-tmp; done; done; echo checked",
+        "ls -A | grep -v -x -e in -e expected -e f -e out; rm -f out; done; done; echo checked",
      .stdout_content = given("checked\n")},
     {.name = "signals ignored at the start stay ignored",
      .size = Size::large,
@@ -362,15 +362,17 @@ const FrameCase kCases[] = {
         "for s in INT TERM HUP QUIT; do kill -$s $pid; done; tail -c +5001 in >&3; exec 3>&-; wait $pid",
      .files_after = {{"out", kOutput}}},
 
-    // A new output's temporary name, beside it.
+    // A new output has no name until the finish: nothing new in its folder,
+    // one file open in it, nameless.
     {.name = "a name that appears meanwhile is not replaced",
      .size = Size::large,
      .files = kIn,
-     .command = kOutputChecks + "mkfifo f; $PROG f out & pid=$!; exec 3>f; head -c 5000 in >&3; "
-        "until written out; do sleep 0.01; done; ls -A | grep -c '^\\.out\\.[A-Za-z0-9]\\{6\\}\\.[a-z]*-tmp$'; "
-        "echo other >out; tail -c +5001 in >&3; exec 3>&-; wait $pid; echo \"status $?\"; cat out; left out",
+     .command = kOutputChecks + "need_nameless; mkfifo f; $PROG f out & pid=$!; exec 3>f; head -c 5000 in >&3; "
+        "until written out; do sleep 0.01; done; ls -A; nameless_files out | wc -l; "
+        "echo other >out; tail -c +5001 in >&3; exec 3>&-; wait $pid; echo \"status $?\"; cat out; "
+        "left out; nameless_files out | wc -l",
      .stderr_text = "can't create out\n",
-     .stdout_content = given("1\nstatus 1\nother\nout\n")},
+     .stdout_content = given("f\nin\n1\nstatus 1\nother\nout\n0\n")},
     {.name = "an output through a symbolic link to a folder",
      .files = {{"in", kInput}, {"expected", kOutput}},
      .command = "mkdir real && ln -s real link && $PROG in link/out && cmp link/out expected && ls -A real",

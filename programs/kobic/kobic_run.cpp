@@ -28,7 +28,7 @@ void run_kobic(const CommandLine& line, std::size_t workers)
     run.input = open_input(run.line, run.placeholders);
     find_input_holes(chunks, run.input);
     start_encoding(encoder, workers, slots, chunks);
-    run.output = create_output(run.line, run.input, run.placeholders);
+    create_output(run.output, run.line, run.input, run.placeholders);
 
     static constexpr auto header = encoded_header();
     write_output(run.output, header);

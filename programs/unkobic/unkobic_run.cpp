@@ -44,7 +44,7 @@ void run_unkobic(const CommandLine& line, std::size_t expanders, bool threaded)
         fail("Sorry, this is not a KOBICoded file\n");
     const double version = check_header(std::span(header.bytes, header.have)).version;
 
-    run.output = create_output(run.line, run.input, run.placeholders);
+    create_output(run.output, run.line, run.input, run.placeholders);
     if (version != kVersion) {
         char warning[128];
         std::snprintf(warning, sizeof warning, "Warning: encoded with version %3.1lf, decoding with version %3.1lf\n",
@@ -53,8 +53,14 @@ void run_unkobic(const CommandLine& line, std::size_t expanders, bool threaded)
     }
 
     const ExpandState end = decode_pieces(decoder, buffers, run.input, run.output, expanders, threaded);
-    if (!between_packets(end))
+    if (!between_packets(end)) {
+        // Every byte up to the cut, zeros at its end included, where the
+        // output is kept (standard output). The end is taken first, so that
+        // no signal's cleanup of a named output comes before that length.
+        take_the_end();
+        give_output_its_length(run.output);
         fail("unexpected end of %s\n", run.input.name);
+    }
     finish_run(run);
 }
 
