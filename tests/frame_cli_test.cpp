@@ -354,12 +354,35 @@ const FrameCase kCases[] = {
         "[ $s = KILL ] || [ \"$(left out)\" = gone ] || [ \"$(left out)\" = out ] || echo \"$s: $(left out)\"; "
         "ls -A | grep -v -x -e in -e expected -e f -e out; rm -f out; done; done; echo checked",
      .stdout_content = given("checked\n")},
+    // Every signal whose default action ends a process, from outside it: the
+    // cleanup, then the end by that signal (128 + its number).
+    {.name = "every signal that ends a run cleans up",
+     .size = Size::large,
+     .files = {{"in", kInput}, {"expected", kOutput}},
+     .command = kSignalRun + "for s in USR1 USR2 ALRM VTALRM PROF XCPU PIPE ABRT RTMIN+1; do "
+        "signal_run $s in 'written out' '$PROG f out'; left out; echo keep >out; "
+        "signal_run $s in 'cmp -s -n 8 out expected' '$PROG f out'; left out; done",
+     .stdout_content = given("USR1 138\ngone\nUSR1 138\ngone\nUSR2 140\ngone\nUSR2 140\ngone\nALRM 142\ngone\n"
+        "ALRM 142\ngone\nVTALRM 154\ngone\nVTALRM 154\ngone\nPROF 155\ngone\nPROF 155\ngone\nXCPU 152\ngone\n"
+        "XCPU 152\ngone\nPIPE 141\ngone\nPIPE 141\ngone\nABRT 134\ngone\nABRT 134\ngone\nRTMIN+1 163\ngone\n"
+        "RTMIN+1 163\ngone\n")},
+    // No thread to take the signals (injected: the first thread the program
+    // asks for; under an emulator, the emulator's own thread comes first).
+    {.name = "without the thread that takes signals the run does not start",
+     .files = {{"in", kInput}, {"out", kKeep}},
+     .command = "need strace strace; n=1; [ -z \"$EMULATOR\" ] || n=2; for o in out new; do "
+        "strace -f -o /dev/null -e trace=clone,clone3 -e inject=clone,clone3:error=EAGAIN:when=$n $PROG in $o; "
+        "echo \"status $?\"; done; ls",
+     .stderr_text = "can't start the thread that takes signals\ncan't start the thread that takes signals\n",
+     .stdout_content = given("status 1\nstatus 1\nin\nout\n"),
+     .files_after = {{"out", kKeep}}},
     {.name = "signals ignored at the start stay ignored",
      .size = Size::large,
      .files = kIn,
-     .command = kOutputChecks + "trap '' INT TERM HUP QUIT; set -m; mkfifo f; exec 4>&2 2>/dev/null; $PROG f out 2>&4 & pid=$!; "
-        "exec 3>f; head -c 5000 in >&3; until written out; do sleep 0.01; done; "
-        "for s in INT TERM HUP QUIT; do kill -$s $pid; done; tail -c +5001 in >&3; exec 3>&-; wait $pid",
+     .command = kOutputChecks + "trap '' INT TERM HUP QUIT USR1 ALRM XCPU RTMIN+1; set -m; mkfifo f; "
+        "exec 4>&2 2>/dev/null; $PROG f out 2>&4 & pid=$!; exec 3>f; head -c 5000 in >&3; "
+        "until written out; do sleep 0.01; done; for s in INT TERM HUP QUIT USR1 ALRM XCPU RTMIN+1; do kill -$s $pid; "
+        "done; tail -c +5001 in >&3; exec 3>&-; wait $pid",
      .files_after = {{"out", kOutput}}},
 
     // A new output has no name until the finish: nothing new in its folder,
@@ -373,6 +396,53 @@ const FrameCase kCases[] = {
         "left out; nameless_files out | wc -l",
      .stderr_text = "can't create out\n",
      .stdout_content = given("f\nin\n1\nstatus 1\nother\nout\n0\n")},
+    // Nothing waits for the disk, as the manual pages say: a status of 0
+    // promises nothing after a crash of the system.
+    {.name = "no call waits for the disk",
+     .size = Size::large,
+     .files = {{"in", kInput}, {"old", kKeep}},
+     .command = "need strace strace; for o in new old; do strace -f -qq -o trace -e trace=fsync,fdatasync,"
+        "sync_file_range,syncfs,sync,msync -e signal=none $PROG in $o && grep -v '^[0-9]* +++ exited' trace; done; "
+        "echo checked",
+     .stdout_content = given("checked\n"),
+     .files_after = {{"new", kOutput}, {"old", kOutput}}},
+    {.name = "SIGKILL against a new output on tmpfs leaves nothing",
+     .size = Size::large,
+     .files = {{"in", kInput}, {"expected", kOutput}},
+     .command = kSignalRun + "t=$(mktemp -d /dev/shm/kobic-test-XXXXXX) || exit 1; trap 'rm -rf \"$t\"' EXIT; "
+        "cd \"$t\" && need_nameless && cd - >/dev/null; for i in 1 2 3; do "
+        "signal_run KILL in \"written $t/out\" \"\\$PROG f $t/out\"; ls -A \"$t\"; done",
+     .stdout_content = given("KILL 137\nKILL 137\nKILL 137\n")},
+    // A link to nothing names a new file where it leads: made in that folder,
+    // whole at the finish or absent, however the run ends.
+    {.name = "a symbolic link to nothing as output",
+     .size = Size::large,
+     .files = {{"in", kInput}, {"expected", kOutput}},
+     .command = kSignalRun + "need_nameless; mkdir d; ln -s d/target link; for s in TERM KILL; do "
+        "signal_run $s in 'written d/target' '$PROG f link'; ls -A d; [ -L link ] && echo link; done; "
+        "$PROG in link && cmp d/target expected && ls -A d",
+     .stdout_content = given("TERM 143\nlink\nKILL 137\nlink\ntarget\n")},
+    // Where the file system gives no nameless file, the marked temporary:
+    // refused as the kernel refuses it (injected), then on FAT through FUSE,
+    // which refuses it itself (EOPNOTSUPP), where SIGKILL leaves only it.
+    {.name = "no nameless file: the marked temporary, renamed at the end",
+     .files = {{"in", kInput}, {"expected", kOutput}},
+     .command = "need strace strace; mkdir d; for e in EOPNOTSUPP EISDIR EINVAL EACCES; do strace -f -o /dev/null -P d/ "
+        "-e trace=openat -e inject=openat:error=$e $PROG in d/out 2>err; echo \"$e $?\"; grep -v '^strace: ' err >&2; "
+        "ls -A d; [ ! -e d/out ] || cmp d/out expected; rm -f d/out; done",
+     .stderr_text = "can't create d/out\n",
+     .stdout_content = given("EOPNOTSUPP 0\nout\nEISDIR 0\nout\nEINVAL 0\nout\nEACCES 1\n")},
+    {.name = "FAT through FUSE: the marked temporary, which only SIGKILL leaves",
+     .size = Size::large,
+     .files = {{"in", kInput}, {"expected", kOutput}},
+     .command = kSignalRun + "need fusefat fusefat; need mkfs.vfat dosfstools; truncate -s 16M fat.img; "
+        "mkfs.vfat fat.img >/dev/null; mkdir m; fusefat -o rw+ fat.img m >/dev/null || exit 1; "
+        "trap 'umount m' EXIT; \"$GIVES_NAMELESS\" m || echo 'no nameless file'; "
+        "signal_run TERM in 'written m/out' '$PROG f m/out'; ls -A m; "
+        "signal_run KILL in 'written m/out' '$PROG f m/out'; "
+        "ls -A m | sed 's/^\\.out\\.[A-Za-z0-9]\\{6\\}\\.[a-z]*-tmp$/the marked temporary/'; rm -f m/.out.*; "
+        "$PROG in m/out && cmp m/out expected && ls -A m",
+     .stdout_content = given("no nameless file\nTERM 143\nKILL 137\nthe marked temporary\nout\n")},
     {.name = "an output through a symbolic link to a folder",
      .files = {{"in", kInput}, {"expected", kOutput}},
      .command = "mkdir real && ln -s real link && $PROG in link/out && cmp link/out expected && ls -A real",

@@ -53,6 +53,11 @@ const std::string kHoley =
     "[ $(( $(\"$EXTENTS\" out | sed -n 's/^data //p') * 2 )) -lt $(stat -c %s out) ] && echo holes || echo full";
 
 const Bytes kCutAfterRun = stream(bytes({0x02, 0x41, 0x42, 0x85}));
+// 1 MiB of data, then 1 MiB of zeros, then a lone run control byte: the bytes
+// before the cut end in zeros, which a file redirected from a shell keeps as a
+// hole, and must still hold.
+const Bytes kDataThenZeros = cat({mixed_input(1 << 20, 5), repeat(0, 1 << 20)});
+const Bytes kCutAfterZeros = cat({stream(reference::packetise(kDataThenZeros)), bytes({0x85})});
 const Bytes kCutInLiteral = stream(bytes({0x82, 0x41, 0x04, 0x42, 0x43}));
 
 // Literals of 127 bytes, cut inside one that lies past the first reads.
@@ -116,6 +121,9 @@ const CliCase kCases[] = {
      "unexpected end of s\n", Bytes{}, {{"out", std::nullopt}}},
     {"cut inside a literal after many reads", {{"s", kLongCut}}, "$UNKOBIC s", {}, 1, "unexpected end of s\n",
      kLongCutOutput, {}},
+    {"cut after zeros, into a file redirected from the shell", {{"s", kCutAfterZeros}, {"expected", kDataThenZeros}},
+     "$UNKOBIC s >f; echo \"unkobic $?\"; cmp f expected && rm f; $KOBIC -d <s >f; echo \"kobic -d $?\"; cmp f expected",
+     {}, 0, "unexpected end of s\nunexpected end of standard input\n", text("unkobic 1\nkobic -d 1\n"), {}},
     {"a stream cut on a packet boundary is complete", {}, "$UNKOBIC", stream(bytes({0x82, 0x41, 0x02, 0x42, 0x43})),
      0, "", text("AABC"), {}},
     {"run control byte at the end of a read", {{"s", kRunAtReadEnd}},
