@@ -23,8 +23,9 @@ namespace kobic {
 void take_signals();
 
 // After a write that failed with EPIPE. Where SIGPIPE ends runs, the write
-// raised it on the calling thread, where it is blocked: this ends the run by
-// it, after the cleanup, as its default action would have ended it. Where
+// raised it on the calling thread, where it is blocked: this hands it to the
+// thread that takes the signals, which ends the run by it after the cleanup,
+// as its default action would have ended it, and waits for the end. Where
 // SIGPIPE was ignored at the start, it returns, and the write fails.
 void end_by_raised_sigpipe();
 

@@ -3,7 +3,9 @@
 #include "frame/fail.h"
 
 #include <csignal>
+#include <ctime>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace kobic {
 namespace {
@@ -67,9 +69,18 @@ void take_signals()
 
 void end_by_raised_sigpipe()
 {
-    sigset_t pending;
-    if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1)
-        end_by_signal(SIGPIPE);
+    // Taken from this thread's pending signals and sent to the process, so
+    // that the thread that takes the signals ends the run by it, as it ends
+    // it by any other: one path, and no second thread waiting on SIGPIPE.
+    sigset_t just_pipe;
+    sigemptyset(&just_pipe);
+    sigaddset(&just_pipe, SIGPIPE);
+    const timespec now{};
+    if (sigtimedwait(&just_pipe, nullptr, &now) != SIGPIPE)
+        return;
+    kill(getpid(), SIGPIPE);
+    for (;;)
+        pause();  // until the process ends
 }
 
 }  // namespace kobic

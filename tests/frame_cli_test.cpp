@@ -355,17 +355,23 @@ const FrameCase kCases[] = {
         "ls -A | grep -v -x -e in -e expected -e f -e out; rm -f out; done; done; echo checked",
      .stdout_content = given("checked\n")},
     // Every signal whose default action ends a process, from outside it: the
-    // cleanup, then the end by that signal (128 + its number).
+    // cleanup, then the end by that signal (128 + its number), a new output
+    // and one it truncated alike. The real-time signal is the program's
+    // SIGRTMIN + 1, which qemu-user gives a program for the host's SIGRTMIN + 3.
     {.name = "every signal that ends a run cleans up",
      .size = Size::large,
      .files = {{"in", kInput}, {"expected", kOutput}},
-     .command = kSignalRun + "for s in USR1 USR2 ALRM VTALRM PROF XCPU PIPE ABRT RTMIN+1; do "
-        "signal_run $s in 'written out' '$PROG f out'; left out; echo keep >out; "
-        "signal_run $s in 'cmp -s -n 8 out expected' '$PROG f out'; left out; done",
-     .stdout_content = given("USR1 138\ngone\nUSR1 138\ngone\nUSR2 140\ngone\nUSR2 140\ngone\nALRM 142\ngone\n"
-        "ALRM 142\ngone\nVTALRM 154\ngone\nVTALRM 154\ngone\nPROF 155\ngone\nPROF 155\ngone\nXCPU 152\ngone\n"
-        "XCPU 152\ngone\nPIPE 141\ngone\nPIPE 141\ngone\nABRT 134\ngone\nABRT 134\ngone\nRTMIN+1 163\ngone\n"
-        "RTMIN+1 163\ngone\n")},
+     .command = kSignalRun + "ended_by() { local n; n=$(kill -l \"${1#SIG}\"); read -r s status; "
+        "[ \"$status\" = $((128 + n)) ] && echo \"ended by $2\" || echo \"$2: $s $status\"; }; "
+        "rt=RTMIN+1; [ -z \"$EMULATOR\" ] || rt=RTMIN+3; "
+        "for s in USR1 USR2 ALRM VTALRM PROF XCPU PIPE ABRT $rt; do name=$s; [ $s = $rt ] && name=RTMIN+1; "
+        "signal_run $s in 'written out' '$PROG f out' | ended_by $s $name; left out; echo keep >out; "
+        "signal_run $s in 'cmp -s -n 8 out expected' '$PROG f out' | ended_by $s $name; left out; done",
+     .stdout_content = given("ended by USR1\ngone\nended by USR1\ngone\nended by USR2\ngone\nended by USR2\ngone\n"
+        "ended by ALRM\ngone\nended by ALRM\ngone\nended by VTALRM\ngone\nended by VTALRM\ngone\n"
+        "ended by PROF\ngone\nended by PROF\ngone\nended by XCPU\ngone\nended by XCPU\ngone\n"
+        "ended by PIPE\ngone\nended by PIPE\ngone\nended by ABRT\ngone\nended by ABRT\ngone\n"
+        "ended by RTMIN+1\ngone\nended by RTMIN+1\ngone\n")},
     // No thread to take the signals (injected: the first thread the program
     // asks for; under an emulator, the emulator's own thread comes first).
     {.name = "without the thread that takes signals the run does not start",
