@@ -438,6 +438,28 @@ const FrameCase kCases[] = {
         "ls -A d; [ ! -e d/out ] || cmp d/out expected; rm -f d/out; done",
      .stderr_text = "can't create d/out\n",
      .stdout_content = given("EOPNOTSUPP 0\nout\nEISDIR 0\nout\nEINVAL 0\nout\nEACCES 1\n")},
+    // Without /proc (hidden in a mount namespace of the case's own) a
+    // nameless file could not be linked: the marked temporary. And where the
+    // rename falls back to a link, a temporary that cannot be removed is not
+    // left as a second name of the result (injected): the run fails instead.
+    {.name = "no /proc: the marked temporary, never a second name of the result",
+     .files = {{"in", kInput}, {"expected", kOutput}},
+     .command = "need unshare util-linux; need strace strace; mkdir d; ns='unshare -m'; [ $(id -u) = 0 ] || ns='unshare -rm'; "
+        "$ns sh -c 'mount -t tmpfs none /proc && exec \"$0\" in d/out' \"$PROG\"; echo \"status $?\"; "
+        "cmp d/out expected && ls -A d && rm d/out; "
+        "$ns sh -c 'mount -t tmpfs none /proc && exec strace -f -o /dev/null -e trace=renameat2,unlink "
+        "-e inject=renameat2:error=EINVAL -e inject=unlink:error=EPERM:when=1 \"$0\" in d/out' \"$PROG\"; "
+        "echo \"status $?\"; ls -A d",
+     .stderr_text = "can't create d/out\n",
+     .stdout_content = given("status 0\nout\nstatus 1\n")},
+    {.name = "the folder renamed during the run: nothing is left in it",
+     .size = Size::large,
+     .files = kIn,
+     .command = kOutputChecks + "need_nameless; mkdir d; mkfifo f; $PROG f d/out & pid=$!; exec 3>f; head -c 5000 in >&3; "
+        "until written d/out; do sleep 0.01; done; mv d moved; tail -c +5001 in >&3; exec 3>&-; wait $pid; "
+        "echo \"status $?\"; ls -A moved",
+     .stderr_text = "can't create d/out\n",
+     .stdout_content = given("status 1\n")},
     {.name = "FAT through FUSE: the marked temporary, which only SIGKILL leaves",
      .size = Size::large,
      .files = {{"in", kInput}, {"expected", kOutput}},
