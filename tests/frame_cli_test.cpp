@@ -438,18 +438,18 @@ const FrameCase kCases[] = {
         "ls -A d; [ ! -e d/out ] || cmp d/out expected; rm -f d/out; done",
      .stderr_text = "can't create d/out\n",
      .stdout_content = given("EOPNOTSUPP 0\nout\nEISDIR 0\nout\nEINVAL 0\nout\nEACCES 1\n")},
-    // Without /proc (hidden in a mount namespace of the case's own) a
+    // Without /proc/self/fd (hidden, for the program alone, in a mount
+    // namespace of the case's own: the sanitizers' runtime needs the rest) a
     // nameless file could not be linked: the marked temporary. And where the
     // rename falls back to a link, a temporary that cannot be removed is not
     // left as a second name of the result (injected): the run fails instead.
     {.name = "no /proc: the marked temporary, never a second name of the result",
      .files = {{"in", kInput}, {"expected", kOutput}},
      .command = "need unshare util-linux; need strace strace; mkdir d; ns='unshare -m'; [ $(id -u) = 0 ] || ns='unshare -rm'; "
-        "$ns sh -c 'mount -t tmpfs none /proc && exec \"$0\" in d/out' \"$PROG\"; echo \"status $?\"; "
-        "cmp d/out expected && ls -A d && rm d/out; "
-        "$ns sh -c 'mount -t tmpfs none /proc && exec strace -f -o /dev/null -e trace=renameat2,unlink "
-        "-e inject=renameat2:error=EINVAL -e inject=unlink:error=EPERM:when=1 \"$0\" in d/out' \"$PROG\"; "
-        "echo \"status $?\"; ls -A d",
+        "hide='mount -t tmpfs none /proc/$$/fd && exec \"$0\" in d/out'; "
+        "$ns sh -c \"$hide\" \"$PROG\"; echo \"status $?\"; cmp d/out expected && ls -A d && rm d/out; "
+        "$ns strace -f -o /dev/null -e trace=renameat2,unlink,unlinkat -e inject=renameat2:error=EINVAL "
+        "-e inject=unlink,unlinkat:error=EPERM:when=1 sh -c \"$hide\" \"$PROG\"; echo \"status $?\"; ls -A d",
      .stderr_text = "can't create d/out\n",
      .stdout_content = given("status 0\nout\nstatus 1\n")},
     {.name = "the folder renamed during the run: nothing is left in it",
