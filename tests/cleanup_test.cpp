@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <type_traits>
@@ -39,8 +40,8 @@ struct Folder {
     std::string path;
     Folder()
     {
-        char pattern[] = "/tmp/kobic-cleanup-XXXXXX";
-        path = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "kobic-cleanup-XXXXXX").string();
+        path = mkdtemp(pattern.data());
     }
     ~Folder()
     {
