@@ -32,6 +32,9 @@ constexpr const char* kInputHoles =
     "Windows reads an input's holes as zeros: there is no SEEK_DATA to find them with";
 constexpr const char* kWineConsole =
     "Wine's console wraps what a program shows in escape sequences of its own, and ends its lines in CR LF";
+constexpr const char* kNoNameless =
+    "Windows gives no nameless file: a new output is written under its marked temporary name, which the cases "
+    "of the temporary test";
 constexpr const char* kWineLinks =
     "Wine shows a symbolic link as the file it leads to, never as a reparse point, so the program cannot tell a "
     "link from a name of its own, as it can on Windows";
@@ -55,6 +58,16 @@ const Skip kOnWindows[] = {
     {"the terminal closed during a run", kSignals},
     {"SIGKILL and SIGQUIT at random moments against a new output", kSignals},
     {"signals ignored at the start stay ignored", kSignals},
+    {"every signal that ends a run cleans up", kSignals},
+    {"without the thread that takes signals the run does not start", kStrace},
+    {"no call waits for the disk", kStrace},
+    {"SIGKILL against a new output on tmpfs leaves nothing", kSignals},
+    {"a symbolic link to nothing as output", kSignals},
+    {"no nameless file: the marked temporary, renamed at the end", kStrace},
+    {"no /proc: the marked temporary, never a second name of the result", kStrace},
+    {"a name that appears meanwhile is not replaced", kNoNameless},
+    {"the folder renamed during the run: nothing is left in it", kNoNameless},
+    {"FAT through FUSE: the marked temporary, which only SIGKILL leaves", kSignals},
     {"a failed fstat of an existing output", kStrace},
     {"a failed fstat with the input named as output", kStrace},
     {"standard output closed, /dev/stdout named as output", kPosixNames},
