@@ -1,77 +1,35 @@
-#include "frame/fail.h"
+// The end of a run on POSIX systems: the system's part (frame/fail_system.h),
+// over pthread locks and the file calls.
+#include "frame/fail_system.h"
 
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <pthread.h>
 #include <unistd.h>
 
 namespace kobic {
 namespace {
 
-// The one object the whole process shares: a failure can come from any call
-// on any thread, and a signal from the signal thread, and each must find the
-// same end and the same cleanup.
-struct RunEnd {
-    // Taken by the first thread to end the run, and never given back.
-    pthread_mutex_t end = PTHREAD_MUTEX_INITIALIZER;
-    // Held by each operation on an output file that cleanup may empty, and by
-    // cleanup, which keeps it.
-    pthread_mutex_t output = PTHREAD_MUTEX_INITIALIZER;
-    // What cleanup undoes, under `output`: the run's own copy of the names.
-    int fd = -1;
-    char empty_name[kCleanupNameSize] = {};  // "" for none
-    char remove_name[kCleanupNameSize] = {};
-};
-
-RunEnd run_end;
-thread_local bool this_thread_has_the_end = false;
-
-void clean_up()
-{
-    pthread_mutex_lock(&run_end.output);
-    const RunEnd& c = run_end;
-    // Results are not looked at: there is nothing more to do if they fail.
-    if (c.fd >= 0)
-        (void)ftruncate(c.fd, 0);
-    else if (c.empty_name[0] != 0)
-        (void)truncate(c.empty_name, 0);
-    if (c.remove_name[0] != 0)
-        (void)unlink(c.remove_name);
-}
-
-void copy_name(char (&to)[kCleanupNameSize], const char* name)
-{
-    const std::size_t length = name == nullptr ? 0 : std::strlen(name);
-    if (length >= sizeof to) {
-        to[0] = 0;
-        return;
-    }
-    std::memcpy(to, name == nullptr ? "" : name, length + 1);
-}
+pthread_mutex_t the_end = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t the_output = PTHREAD_MUTEX_INITIALIZER;
 
 }  // namespace
 
-void take_the_end()
-{
-    if (this_thread_has_the_end)
-        return;
-    pthread_mutex_lock(&run_end.end);  // for ever, when another thread has it
-    this_thread_has_the_end = true;
-}
+void lock_the_end() { pthread_mutex_lock(&the_end); }
 
-void fail(const char* format, const char* argument)
-{
-    take_the_end();
-    dprintf(2, format, argument);
-    clean_up();
-    _exit(1);
-}
+void lock_output() { pthread_mutex_lock(&the_output); }
 
-void end_by_signal(int signal_number)
+void unlock_output() { pthread_mutex_unlock(&the_output); }
+
+void empty_open_file(int fd) { (void)ftruncate(fd, 0); }
+
+void empty_named_file(const char* name) { (void)truncate(name, 0); }
+
+void remove_named_file(const char* name) { (void)unlink(name); }
+
+void end_process(int status) { _exit(status); }
+
+void end_process_by_signal(int signal_number)
 {
-    take_the_end();
-    clean_up();
     // The signal is blocked on every thread but this one from here on, where
     // its default action ends the process.
     signal(signal_number, SIG_DFL);
@@ -81,17 +39,6 @@ void end_by_signal(int signal_number)
     pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
     raise(signal_number);
     _exit(128 + signal_number);
-}
-
-void hold_output() { pthread_mutex_lock(&run_end.output); }
-
-void release_output() { pthread_mutex_unlock(&run_end.output); }
-
-void set_cleanup(const Cleanup& cleanup)
-{
-    run_end.fd = cleanup.fd;
-    copy_name(run_end.empty_name, cleanup.empty_name);
-    copy_name(run_end.remove_name, cleanup.remove_name);
 }
 
 }  // namespace kobic
