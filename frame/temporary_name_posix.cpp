@@ -1,5 +1,7 @@
 #include "frame/temporary_name.h"
 
+#include "frame/temporary_name_system.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -14,8 +16,6 @@
 namespace kobic {
 namespace {
 
-constexpr std::size_t kRandomLength = 6;
-constexpr int kAttempts = 100;
 // As many links as the system follows in one name.
 constexpr int kMostLinks = 40;
 
@@ -29,26 +29,28 @@ std::size_t folder_length(const char* name)
 // The name by which the file open on `fd` can be linked, through /proc.
 void proc_name(int fd, char (&name)[32]) { std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd); }
 
-void random_letters(char* out)
+}  // namespace
+
+bool system_random(std::span<std::uint8_t> bytes)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uint8_t random[kRandomLength];
-    if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
-        timespec t{};
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        std::uint64_t x = static_cast<std::uint64_t>(t.tv_nsec) * 0x9E3779B97F4A7C15u ^
-                          static_cast<std::uint64_t>(getpid()) << 20;
-        for (auto& r : random) {
-            x ^= x >> 29;
-            x *= 0xBF58476D1CE4E5B9u;
-            r = static_cast<std::uint8_t>(x >> 56);
-        }
-    }
-    for (std::size_t i = 0; i < kRandomLength; ++i)
-        out[i] = letters[random[i] % (sizeof letters - 1)];
+    return getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) == static_cast<ssize_t>(bytes.size());
 }
 
-}  // namespace
+std::uint64_t clock_reading()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_nsec);
+}
+
+std::uint64_t process_number() { return static_cast<std::uint64_t>(getpid()); }
+
+int create_new_file(const char* name, bool& taken)
+{
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    taken = fd < 0 && errno == EEXIST;
+    return fd;
+}
 
 int create_nameless(const char* name)
 {
@@ -105,16 +107,7 @@ int create_temporary(const char* name, const char* program, std::span<char> temp
         errno = EINVAL;
         return -1;
     }
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        char random[kRandomLength + 1] = {};
-        random_letters(random);
-        std::snprintf(temporary.data(), temporary.size(), "%.*s.%.*s.%s.%s-tmp", static_cast<int>(dir_length), name,
-                      static_cast<int>(base_length), base, random, program);
-        const int fd = open(temporary.data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    return create_marked(name, dir_length, base_length, program, temporary);
 }
 
 bool rename_without_replacing(const char* temporary, const char* name)

@@ -3,42 +3,46 @@
 // folder, and a move that never replaces a file.
 #include "frame/temporary_name.h"
 
+#include "frame/temporary_name_system.h"
+
 #include "frame/wide_names_windows.h"
 
 #include <bcrypt.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace kobic {
 namespace {
 
-constexpr std::size_t kRandomLength = 6;
-constexpr int kAttempts = 100;
 // UTF-16 units in a folder entry; UTF-8 takes at least as many bytes.
 constexpr std::size_t kLongestEntry = 255;
 
-void random_letters(char* out)
+}  // namespace
+
+bool system_random(std::span<std::uint8_t> bytes)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uint8_t random[kRandomLength];
-    if (BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
-        LARGE_INTEGER t{};
-        QueryPerformanceCounter(&t);
-        std::uint64_t x = static_cast<std::uint64_t>(t.QuadPart) * 0x9E3779B97F4A7C15u ^
-                          static_cast<std::uint64_t>(GetCurrentProcessId()) << 20;
-        for (auto& r : random) {
-            x ^= x >> 29;
-            x *= 0xBF58476D1CE4E5B9u;
-            r = static_cast<std::uint8_t>(x >> 56);
-        }
-    }
-    for (std::size_t i = 0; i < kRandomLength; ++i)
-        out[i] = letters[random[i] % (sizeof letters - 1)];
+    return BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
+                           BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
 }
 
-}  // namespace
+std::uint64_t clock_reading()
+{
+    LARGE_INTEGER t{};
+    QueryPerformanceCounter(&t);
+    return static_cast<std::uint64_t>(t.QuadPart);
+}
+
+std::uint64_t process_number() { return static_cast<std::uint64_t>(GetCurrentProcessId()); }
+
+int create_new_file(const char* name, bool& taken)
+{
+    const HANDLE file = open_named(name, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+    if (file != INVALID_HANDLE_VALUE)
+        return descriptor_of(file);
+    taken = GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS;
+    return -1;
+}
 
 int create_temporary(const char* name, const char* program, std::span<char> temporary)
 {
@@ -57,19 +61,10 @@ int create_temporary(const char* name, const char* program, std::span<char> temp
     const std::size_t length = dir_length + base_length + kRandomLength + std::strlen(program) + 8;
     if (*base == 0 || length >= temporary.size())
         return -1;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        char random[kRandomLength + 1] = {};
-        random_letters(random);
-        std::snprintf(temporary.data(), temporary.size(), "%.*s.%.*s.%s.%s-tmp", static_cast<int>(dir_length), name,
-                      static_cast<int>(base_length), base, random, program);
-        const HANDLE file = open_named(temporary.data(), GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
-        if (file != INVALID_HANDLE_VALUE)
-            return descriptor_of(file);
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
-    temporary[0] = 0;
-    return -1;
+    const int fd = create_marked(name, dir_length, base_length, program, temporary);
+    if (fd < 0)
+        temporary[0] = 0;
+    return fd;
 }
 
 bool rename_without_replacing(const char* temporary, const char* name)
