@@ -2,6 +2,7 @@
 
 #include "frame/descriptors.h"
 #include "frame/fail.h"
+#include "frame/output_file_shared.h"
 #include "frame/large_file.h"
 #include "frame/temporary_name.h"
 
@@ -35,14 +36,6 @@ bool name_is_file(const char* name, const struct stat& file)
     struct stat named;
     return lstat(name, &named) == 0 && S_ISREG(named.st_mode) && named.st_ino == file.st_ino &&
            named.st_dev == file.st_dev;
-}
-
-// Called holding the output.
-void clean_up_on_failure(Output& output, const Cleanup& cleanup)
-{
-    output.cleaned_up = true;
-    output.cleanup = cleanup;
-    set_cleanup(cleanup);
 }
 
 void keep_holes(Output& output, const struct stat& st)
@@ -181,21 +174,8 @@ void finish_output(Output& output)
             fail("can't write %s\n", output.name);
         return;
     }
-    const int closed = close(output.fd);
-    if (output.cleaned_up) {
-        // From here on a failure empties the file by name, or removes the
-        // temporary, which no other name holds.
-        output.cleanup.fd = -1;
-        if (output.temporary[0] != 0)
-            output.cleanup.empty_name = nullptr;
-        hold_output();
-        set_cleanup(output.cleanup);
-        release_output();
-    }
-    if (closed != 0 && errno != EINTR)
-        fail("can't write %s\n", output.name);
-    if (output.temporary[0] != 0 && !rename_without_replacing(output.temporary, output.new_name))
-        fail("can't create %s\n", output.name);
+    const bool closed = close(output.fd) == 0 || errno == EINTR;
+    finish_closed(output, closed, output.new_name);
 }
 
 }  // namespace kobic

@@ -8,6 +8,7 @@
 #include "frame/output_file.h"
 
 #include "frame/fail.h"
+#include "frame/output_file_shared.h"
 #include "frame/temporary_name.h"
 #include "frame/wide_names_windows.h"
 
@@ -42,14 +43,6 @@ bool same_file(int a, int b, const char* failure, const char* name)
         fail(failure, name);
     return r.dwVolumeSerialNumber == t.dwVolumeSerialNumber && r.nFileIndexHigh == t.nFileIndexHigh &&
            r.nFileIndexLow == t.nFileIndexLow;
-}
-
-// Called holding the output.
-void clean_up_on_failure(Output& output, const Cleanup& cleanup)
-{
-    output.cleaned_up = true;
-    output.cleanup = cleanup;
-    set_cleanup(cleanup);
 }
 
 // Holes where the file system takes the mark, sought over in blocks of 4 KiB
@@ -136,21 +129,7 @@ void create_output(Output& output, const CommandLine& line, const Input& input, 
 void finish_output(Output& output)
 {
     give_output_its_length(output);
-    const int closed = _close(output.fd);
-    if (output.cleaned_up) {
-        // From here on a failure empties the file by name, or removes the
-        // temporary, which no other name holds.
-        output.cleanup.fd = -1;
-        if (output.temporary[0] != 0)
-            output.cleanup.empty_name = nullptr;
-        hold_output();
-        set_cleanup(output.cleanup);
-        release_output();
-    }
-    if (closed != 0)
-        fail("can't write %s\n", output.name);
-    if (output.temporary[0] != 0 && !rename_without_replacing(output.temporary, output.name))
-        fail("can't create %s\n", output.name);
+    finish_closed(output, _close(output.fd) == 0, output.name);
 }
 
 }  // namespace kobic
