@@ -20,7 +20,16 @@ void lock_output() { AcquireSRWLockExclusive(&the_output); }
 
 void unlock_output() { ReleaseSRWLockExclusive(&the_output); }
 
-void empty_open_file(int fd) { (void)set_length(handle_of(fd), 0); }
+void empty_open_file(int fd)
+{
+    const HANDLE file = handle_of(fd);
+    (void)set_length(file, 0);
+    // Windows takes a name away only once the file's last handle is closed:
+    // closed here, the name that cleanup removes next goes at once, not when
+    // the system comes to close what the ended process left open. No write
+    // follows: cleanup keeps the output's lock until the process ends.
+    CloseHandle(file);
+}
 
 void empty_named_file(const char* name)
 {
