@@ -50,13 +50,13 @@ std::size_t next_free_part(Decoder& d, std::size_t e, std::size_t current)
     if (flight.in_flight)
         wait_written(d.pipeline, e, flight.job, flight.installment);
     flight.in_flight = false;
-    empty_part(d.buffers->expander[e].part[next]);
+    empty_part(d.expander[e].part[next]);
     return next;
 }
 
 void hand(Decoder& d, std::size_t e, const Step& step, std::size_t part, std::uint64_t installment)
 {
-    d.buffers->slot[step.slot].installment[installment % kPartsEach] = &d.buffers->expander[e].part[part];
+    d.slot[step.slot].installment[installment % kPartsEach] = &d.expander[e].part[part];
     d.in_flight[e][part] = {true, step.job, installment};
     hand_over(d.pipeline, step);
 }
@@ -66,15 +66,15 @@ void hand(Decoder& d, std::size_t e, const Step& step, std::size_t part, std::ui
 // piece when that has been read already.
 void expand_piece(Decoder& d, std::size_t e, const Step& step)
 {
-    const DecodeSlot& slot = d.buffers->slot[step.slot];
-    const std::span<const std::uint8_t> input(slot.piece, slot.length);
+    const DecodeSlot& slot = d.slot[step.slot];
+    const std::span<const std::uint8_t> input = slot.piece.first(slot.length);
     ExpandState state = d.walked ? slot.entry : d.lone_state;
     std::size_t part = d.open_part[e];
     if (!d.part_open[e])
         part = next_free_part(d, e, part);
     std::uint64_t handed = 0;
     std::size_t at = 0;
-    while (!fill_part(d.buffers->expander[e].part[part], input, at, state, d.zero_rows_as_counts)) {
+    while (!fill_part(d.expander[e].part[part], input, at, state, d.zero_rows_as_counts)) {
         hand(d, e, step, part, handed++);
         part = next_free_part(d, e, part);
     }
@@ -97,7 +97,7 @@ void expand_piece(Decoder& d, std::size_t e, const Step& step)
                 return;
         }
     }
-    const Part& last = d.buffers->expander[e].part[part];
+    const Part& last = d.expander[e].part[part];
     if (last.filled > 0 || last.zero_runs > 0)
         hand(d, e, step, part, handed);
     d.part_open[e] = false;
@@ -106,7 +106,7 @@ void expand_piece(Decoder& d, std::size_t e, const Step& step)
 void take_step(void* decoder, std::size_t thread, const Step& step)
 {
     Decoder& d = *static_cast<Decoder*>(decoder);
-    DecodeSlot& slot = d.buffers->slot[step.slot];
+    DecodeSlot& slot = d.slot[step.slot];
     switch (d.work[step.stage]) {
     case DecodeWork::read:
         slot.length = read_input(*d.input, slot.piece);
@@ -115,7 +115,7 @@ void take_step(void* decoder, std::size_t thread, const Step& step)
         break;
     case DecodeWork::walk:
         slot.entry = d.walk_state;
-        walk_packets(std::span(slot.piece, slot.length), d.walk_state);
+        walk_packets(slot.piece.first(slot.length), d.walk_state);
         break;
     case DecodeWork::expand:
         // The expanders are the pipeline's first threads: expander e is thread e.
@@ -129,19 +129,21 @@ void take_step(void* decoder, std::size_t thread, const Step& step)
     }
 }
 
-// One thread: each piece read, expanded and written in turn.
-ExpandState decode_alone(Decoder& d)
+// One thread: each piece read, expanded and written in turn, in the larger
+// sizes (kAloneReadSize, kAlonePartSize).
+ExpandState decode_alone(Decoder& d, DecodeBuffers& buffers)
 {
     ExpandState state;
-    DecodeSlot& slot = d.buffers->slot[0];
-    Part& part = d.buffers->expander[0].part[0];
+    const std::span<std::uint8_t> piece = std::span(buffers.pieces).first(kAloneReadSize);
+    Part& part = d.expander[0].part[0];
+    part.bytes = std::span(buffers.parts).first(kAlonePartSize);
     for (;;) {
-        slot.length = read_input(*d.input, slot.piece);
-        if (slot.length == 0)
+        const std::size_t length = read_input(*d.input, piece);
+        if (length == 0)
             return state;
         empty_part(part);
         std::size_t at = 0;
-        while (!fill_part(part, std::span(slot.piece, slot.length), at, state, d.zero_rows_as_counts)) {
+        while (!fill_part(part, piece.first(length), at, state, d.zero_rows_as_counts)) {
             write_part(*d.output, part);
             empty_part(part);
         }
@@ -165,12 +167,17 @@ bool decode_on_threads() { return usable_cores() > 1; }
 ExpandState decode_pieces(Decoder& d, DecodeBuffers& buffers, Input& input, Output& output, std::size_t expanders,
                           bool threaded)
 {
-    d.buffers = &buffers;
     d.input = &input;
     d.output = &output;
     d.zero_rows_as_counts = output.keeps_holes;
     if (!threaded)
-        return decode_alone(d);
+        return decode_alone(d, buffers);
+    for (std::size_t k = 0; k < kPieceSlots; ++k)
+        d.slot[k].piece = std::span(buffers.pieces).subspan(k * kPieceSize, kPieceSize);
+    for (std::size_t e = 0; e < kMaxExpanders; ++e) {
+        for (std::size_t p = 0; p < kPartsEach; ++p)
+            d.expander[e].part[p].bytes = std::span(buffers.parts).subspan((e * kPartsEach + p) * kPartSize, kPartSize);
+    }
     d.expanders = expanders < 1 ? 1 : expanders < kMaxExpanders ? expanders : kMaxExpanders;
     d.walked = d.expanders > 1;
     const std::span<const DecodeWork> works =
@@ -194,7 +201,7 @@ ExpandState decode_pieces(Decoder& d, DecodeBuffers& buffers, Input& input, Outp
     if (start_threads(d.pipeline, 1, reader + 1) != reader) {
         no_more_jobs(d.pipeline, 0);
         join_threads(d.pipeline);
-        return decode_alone(d);
+        return decode_alone(d, buffers);
     }
     serve(d.pipeline, 0);
     join_threads(d.pipeline);

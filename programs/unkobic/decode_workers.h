@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace kobic {
 
@@ -38,13 +39,19 @@ inline constexpr std::size_t kPieceSlots = kMaxExpanders + 3;
 // Two parts each: one filling, one waiting or being written.
 inline constexpr std::size_t kPartsEach = 2;
 
+// A thread alone reads and writes in larger calls, over the buffers of the
+// slots and parts it does not use: on one core a call costs more than the
+// cache misses of a buffer larger than the cache (docs/performance.md).
+inline constexpr std::size_t kAloneReadSize = 4 * kPieceSize;
+inline constexpr std::size_t kAlonePartSize = 4 * kPartSize;
+
 // How many expanders pay on the cores this process may run on (at least 1),
 // and whether reading and writing pay on threads of their own.
 std::size_t expander_count();
 bool decode_on_threads();
 
 struct DecodeSlot {
-    alignas(64) std::uint8_t piece[kPieceSize] = {};
+    std::span<std::uint8_t> piece;  // its buffer, kPieceSize bytes
     std::size_t length = 0;
     ExpandState entry;                              // where the packets stand at the piece's start
     const Part* installment[kPartsEach] = {};  // the parts handed to the writer, by number % kPartsEach
@@ -54,12 +61,13 @@ struct ExpanderParts {
     Part part[kPartsEach];
 };
 
-// The buffers, apart from the decoder's state, so that they take no room in
-// the program file.
+// The bytes of the pieces and the parts, each kind end to end, apart from
+// the decoder's state, so that they take no room in the program file.
 struct DecodeBuffers {
-    DecodeSlot slot[kPieceSlots];
-    ExpanderParts expander[kMaxExpanders];
+    alignas(64) std::uint8_t pieces[kPieceSlots * kPieceSize];
+    alignas(64) std::uint8_t parts[kMaxExpanders * kPartsEach * kPartSize];
 };
+static_assert(kAloneReadSize <= sizeof DecodeBuffers::pieces && kAlonePartSize <= sizeof DecodeBuffers::parts);
 
 // Where an expander's part was last handed over, so that it is not filled
 // again before it has been written.
@@ -75,7 +83,8 @@ struct Decoder {
     Pipeline pipeline;
     DecodeWork work[kMaxStages] = {};  // of each of the pipeline's stages
     std::size_t stage_count = 0;
-    DecodeBuffers* buffers = nullptr;
+    DecodeSlot slot[kPieceSlots];
+    ExpanderParts expander[kMaxExpanders];
     Input* input = nullptr;
     Output* output = nullptr;
     std::size_t expanders = 1;

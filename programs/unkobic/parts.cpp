@@ -9,7 +9,7 @@ bool fill_part(Part& part, std::span<const std::uint8_t> input, std::size_t& at,
                bool zero_rows_as_counts)
 {
     while (at < input.size()) {
-        const DecodeStep step = decode_step(input.subspan(at), std::span(part.bytes + part.filled, kPartSize - part.filled),
+        const DecodeStep step = decode_step(input.subspan(at), part.bytes.subspan(part.filled),
                                             state, zero_rows_as_counts ? kZeroBlocksAsCount : 0);
         if (step.row_to_count > 0) {
             if (part.zero_runs == kZeroRunsEach)
@@ -30,11 +30,11 @@ void write_part(Output& output, const Part& part)
 {
     std::size_t written = 0;
     for (std::size_t r = 0; r < part.zero_runs; ++r) {
-        write_output_sparse(output, std::span(part.bytes + written, part.zeros[r].at - written));
+        write_output_sparse(output, part.bytes.subspan(written, part.zeros[r].at - written));
         write_output_zeros(output, part.zeros[r].count);
         written = part.zeros[r].at;
     }
-    write_output_sparse(output, std::span(part.bytes + written, part.filled - written));
+    write_output_sparse(output, part.bytes.subspan(written, part.filled - written));
 }
 
 }  // namespace kobic

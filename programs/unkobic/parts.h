@@ -28,11 +28,13 @@ struct ZeroRun {
     std::uint64_t count = 0;
 };
 
+// The bytes are a fixed buffer given at the start of the run (kPartSize, or
+// larger for a lone thread: programs/unkobic/decode_workers.h).
 struct Part {
+    std::span<std::uint8_t> bytes;
     std::size_t filled = 0;
     std::size_t zero_runs = 0;
     ZeroRun zeros[kZeroRunsEach] = {};
-    alignas(64) std::uint8_t bytes[kPartSize] = {};
 };
 
 inline void empty_part(Part& part)
