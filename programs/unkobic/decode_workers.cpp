@@ -45,7 +45,7 @@ StageKind kind_of(DecodeWork work)
 // The part of expander e after `current`, once it has been written.
 std::size_t next_free_part(Decoder& d, std::size_t e, std::size_t current)
 {
-    const std::size_t next = (current + 1) % kPartsEach;
+    const std::size_t next = (current + 1) % d.parts_each;
     PartInFlight& flight = d.in_flight[e][next];
     if (flight.in_flight)
         wait_written(d.pipeline, e, flight.job, flight.installment);
@@ -56,7 +56,7 @@ std::size_t next_free_part(Decoder& d, std::size_t e, std::size_t current)
 
 void hand(Decoder& d, std::size_t e, const Step& step, std::size_t part, std::uint64_t installment)
 {
-    d.slot[step.slot].installment[installment % kPartsEach] = &d.expander[e].part[part];
+    d.slot[step.slot].installment[installment % kLoneParts] = &d.expander[e].part[part];
     d.in_flight[e][part] = {true, step.job, installment};
     hand_over(d.pipeline, step);
 }
@@ -84,13 +84,14 @@ void expand_piece(Decoder& d, std::size_t e, const Step& step)
         d.lone_state = state;
         if (has_passed(d.pipeline, step.job + 1, 0))  // the first stage reads
             return;
-        // The next piece is not read yet. While the writer writes the part
-        // before, this one could not go out anyway: wait for that, and if the
-        // read has finished meanwhile, go on filling this part with it rather
-        // than hand it out half full, which costs a write more. (With the
-        // codec about as fast as the reads, the reads of 256 KiB pieces were
-        // still under way at the end of most pieces.)
-        const PartInFlight& before = d.in_flight[e][(part + 1) % kPartsEach];
+        // The next piece is not read yet. While the writer has all the other
+        // parts to write, this one could not go out soon anyway: wait until
+        // the oldest of them is written, and if the read has finished
+        // meanwhile, go on filling this part with it rather than hand it out
+        // half full, which costs a write more. (With the codec about as fast
+        // as the reads, the reads of 256 KiB pieces were still under way at
+        // the end of most pieces.)
+        const PartInFlight& before = d.in_flight[e][(part + 1) % d.parts_each];
         if (before.in_flight) {
             wait_written(d.pipeline, e, before.job, before.installment);
             if (has_passed(d.pipeline, step.job + 1, 0))
@@ -124,7 +125,7 @@ void take_step(void* decoder, std::size_t thread, const Step& step)
         break;
     case DecodeWork::write:
         for (std::uint64_t n = step.first; n < step.end; ++n)
-            write_part(*d.output, *slot.installment[n % kPartsEach]);
+            write_part(*d.output, *slot.installment[n % kLoneParts]);
         break;
     }
 }
@@ -174,12 +175,13 @@ ExpandState decode_pieces(Decoder& d, DecodeBuffers& buffers, Input& input, Outp
         return decode_alone(d, buffers);
     for (std::size_t k = 0; k < kPieceSlots; ++k)
         d.slot[k].piece = std::span(buffers.pieces).subspan(k * kPieceSize, kPieceSize);
-    for (std::size_t e = 0; e < kMaxExpanders; ++e) {
-        for (std::size_t p = 0; p < kPartsEach; ++p)
-            d.expander[e].part[p].bytes = std::span(buffers.parts).subspan((e * kPartsEach + p) * kPartSize, kPartSize);
-    }
     d.expanders = expanders < 1 ? 1 : expanders < kMaxExpanders ? expanders : kMaxExpanders;
     d.walked = d.expanders > 1;
+    d.parts_each = d.walked ? kPartsEach : kLoneParts;
+    for (std::size_t e = 0; e < d.expanders; ++e) {
+        for (std::size_t p = 0; p < d.parts_each; ++p)
+            d.expander[e].part[p].bytes = std::span(buffers.parts).subspan((e * d.parts_each + p) * kPartSize, kPartSize);
+    }
     const std::span<const DecodeWork> works =
         d.walked ? std::span<const DecodeWork>(kWalkedStages) : std::span<const DecodeWork>(kLoneStages);
     d.stage_count = works.size();

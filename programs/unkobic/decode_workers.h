@@ -36,8 +36,11 @@ inline constexpr std::size_t kMaxExpanders = 3;
 inline constexpr std::size_t kPieceSize = 256 * 1024;
 inline constexpr std::size_t kPieceSlots = kMaxExpanders + 3;
 
-// Two parts each: one filling, one waiting or being written.
+// Two parts each: one filling, one waiting or being written. A lone expander
+// takes four of the buffers, so that the writer has a part to write while a
+// write into a pipe waits for its reader (docs/performance.md).
 inline constexpr std::size_t kPartsEach = 2;
+inline constexpr std::size_t kLoneParts = 4;
 
 // A thread alone reads and writes in larger calls, over the buffers of the
 // slots and parts it does not use: on one core a call costs more than the
@@ -54,11 +57,11 @@ struct DecodeSlot {
     std::span<std::uint8_t> piece;  // its buffer, kPieceSize bytes
     std::size_t length = 0;
     ExpandState entry;                              // where the packets stand at the piece's start
-    const Part* installment[kPartsEach] = {};  // the parts handed to the writer, by number % kPartsEach
+    const Part* installment[kLoneParts] = {};  // the parts handed to the writer, by number % kLoneParts
 };
 
 struct ExpanderParts {
-    Part part[kPartsEach];
+    Part part[kLoneParts];  // parts_each of them in use
 };
 
 // The bytes of the pieces and the parts, each kind end to end, apart from
@@ -67,7 +70,8 @@ struct DecodeBuffers {
     alignas(64) std::uint8_t pieces[kPieceSlots * kPieceSize];
     alignas(64) std::uint8_t parts[kMaxExpanders * kPartsEach * kPartSize];
 };
-static_assert(kAloneReadSize <= sizeof DecodeBuffers::pieces && kAlonePartSize <= sizeof DecodeBuffers::parts);
+static_assert(kAloneReadSize <= sizeof DecodeBuffers::pieces && kAlonePartSize <= sizeof DecodeBuffers::parts &&
+              kLoneParts * kPartSize <= sizeof DecodeBuffers::parts && kLoneParts >= kPartsEach);
 
 // Where an expander's part was last handed over, so that it is not filled
 // again before it has been written.
@@ -88,6 +92,7 @@ struct Decoder {
     Input* input = nullptr;
     Output* output = nullptr;
     std::size_t expanders = 1;
+    std::size_t parts_each = kPartsEach;  // kLoneParts for a lone expander
     bool walked = false;       // more than one expander: the pieces are walked first
     // The expanders are the pipeline's threads 0 to expanders - 1, added first.
     // Whether the output kept holes when decoding began; the writer may give
@@ -95,7 +100,7 @@ struct Decoder {
     bool zero_rows_as_counts = false;
     ExpandState walk_state;    // after the last piece walked
     ExpandState lone_state;    // a lone expander's, after its last piece
-    PartInFlight in_flight[kMaxExpanders][kPartsEach];
+    PartInFlight in_flight[kMaxExpanders][kLoneParts];
     std::size_t open_part[kMaxExpanders] = {};  // a lone expander's part that goes on filling
     bool part_open[kMaxExpanders] = {};
 };
