@@ -32,6 +32,22 @@ void unlock_and_wake(Pipeline& p)
     signal_threads(p, to_wake);
 }
 
+// Whether a thread that serves the first stage alone is woken for a new job:
+// only once half the slots are free, so that it takes several jobs in a row
+// rather than waking at every job that leaves, since each wake costs the
+// thread that gives it, which is the one that ends a job's last stage (for
+// unkobic, the writer). The jobs that hold the other slots pass every stage
+// without a new one, so the slots do come free.
+bool worth_waking(const Pipeline& p, const PipelineThread& t, const Step& s)
+{
+    if (s.stage != 0 || t.stages != 1u)
+        return true;
+    std::size_t free = 0;
+    for (std::size_t i = 0; i < p.slot_count; ++i)
+        free += p.slots[i].job == kNoJob ? 1 : 0;
+    return 2 * free >= p.slot_count;
+}
+
 // Wakes, for each step that can be taken now, one waiting thread that serves
 // it, and the waiting threads that have nothing left to do.
 void wake_others(Pipeline& p, std::size_t self)
@@ -39,7 +55,7 @@ void wake_others(Pipeline& p, std::size_t self)
     each_takeable(p, [&](const Step& s) {
         for (std::size_t t = 0; t < p.thread_count; ++t) {
             PipelineThread& thread = p.threads[t];
-            if (t != self && thread.waiting && !thread.woken && serves(thread, s.stage)) {
+            if (t != self && thread.waiting && !thread.woken && serves(thread, s.stage) && worth_waking(p, thread, s)) {
                 wake(p, t);
                 break;
             }

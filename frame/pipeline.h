@@ -33,6 +33,9 @@
 //    that serve every stage keep it where fewer jobs than threads are under
 //    way (fewer slots than threads).
 //  - The first stage is serial, so jobs start in their order.
+//  - A job, once started, passes every stage without a later job having
+//    started: a thread that serves the first stage alone is woken for a new
+//    job only once half the slots are free (frame/pipeline.cpp).
 //
 // Who touches what: the fields set up before the threads start (marked
 // "set up") are read by any thread without the lock; every other field of the
