@@ -33,9 +33,11 @@
 //    that serve every stage keep it where fewer jobs than threads are under
 //    way (fewer slots than threads).
 //  - The first stage is serial, so jobs start in their order.
-//  - A job, once started, passes every stage without a later job having
-//    started: a thread that serves the first stage alone is woken for a new
-//    job only once half the slots are free (frame/pipeline.cpp).
+// And one rule of the programs' own, not asserted: a job, once started,
+// passes every stage without a later job having started. So a thread that
+// serves the first stage alone may be woken for a new job only once half the
+// slots are free (frame/pipeline.cpp): the jobs in the other slots leave
+// without it.
 //
 // Who touches what: the fields set up before the threads start (marked
 // "set up") are read by any thread without the lock; every other field of the
