@@ -17,6 +17,8 @@
 #include <lz4.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -165,9 +167,31 @@ void BM_WalkPackets(benchmark::State& state)
     state.SetLabel(kInputKinds[state.range(0)].name);
 }
 
-// The whole stream expanded as unkobic's expanders do it (decode_workers.cpp):
-// expand, and rows of zero blocks taken as a count and stored as zeros. (A lone
-// expand call stops at the first block of zeros, which Expand measures.)
+// Expands `packets` at `made` in `out`, going on from `st`, as unkobic's expanders do it
+// (decode_workers.cpp): expand, and rows of zero blocks taken as a count and stored as
+// zeros. Returns where the output ends.
+std::size_t expand_stream(std::span<const std::uint8_t> packets, Bytes& out, std::size_t made, ExpandState& st,
+                          ExpandPath path)
+{
+    std::size_t at = 0;
+    while (at < packets.size()) {
+        const std::span<const std::uint8_t> rest = packets.subspan(at);
+        if (st.literal_left == 0 && !st.run_pending && starts_with_zero_block(rest)) {
+            const std::size_t blocks = count_zero_blocks(rest);
+            std::memset(out.data() + made, 0, blocks * kBlockSize);
+            at += blocks * kZeroBlockPacketsLength;
+            made += blocks * kBlockSize;
+            continue;
+        }
+        const ExpandResult r = expand_by(rest, {out.data() + made, out.size() - made}, st, path);
+        at += r.consumed;
+        made += r.produced;
+    }
+    return made;
+}
+
+// The whole stream expanded in one pass. (A lone expand call stops at the first
+// block of zeros, which Expand measures.)
 void expand_whole(benchmark::State& state, ExpandPath path)
 {
     const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
@@ -175,21 +199,7 @@ void expand_whole(benchmark::State& state, ExpandPath path)
     Bytes out(in.size() + kExpandMinOutput);
     for (auto _ : state) {
         ExpandState st;
-        std::size_t at = 0, made = 0;
-        while (at < packets.size()) {
-            const std::span<const std::uint8_t> rest(packets.data() + at, packets.size() - at);
-            if (st.literal_left == 0 && !st.run_pending && starts_with_zero_block(rest)) {
-                const std::size_t blocks = count_zero_blocks(rest);
-                std::memset(out.data() + made, 0, blocks * kBlockSize);
-                at += blocks * kZeroBlockPacketsLength;
-                made += blocks * kBlockSize;
-                continue;
-            }
-            const ExpandResult r = expand_by(rest, {out.data() + made, out.size() - made}, st, path);
-            at += r.consumed;
-            made += r.produced;
-        }
-        benchmark::DoNotOptimize(made);
+        benchmark::DoNotOptimize(expand_stream(packets, out, 0, st, path));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
@@ -201,6 +211,39 @@ void BM_ExpandWhole(benchmark::State& state) { expand_whole(state, ExpandPath::w
 void BM_ExpandWholePlain(benchmark::State& state) { expand_whole(state, ExpandPath::plain); }
 // With the 32-byte loop, as where AVX2 runs but not the 64-byte loops.
 void BM_ExpandWholeAvx2(benchmark::State& state) { expand_whole(state, ExpandPath::avx2); }
+
+// ExpandWhole's work 256 KiB of stream at a time, each piece expanded twice into
+// the same place and only the second pass timed: the same packets, with the
+// piece and what it writes in the caches (apart from long runs, as on the
+// sparse input). Beside ExpandWhole at --size_mib=64 it tells what reading and
+// writing memory costs from what the packets of that input cost; beside
+// ExpandWhole at 1 MiB, how the inputs' first MiB differs from the rest.
+void BM_ExpandCached(benchmark::State& state)
+{
+    constexpr std::size_t kPiece = 256 << 10;
+    const Bytes& in = input(static_cast<std::size_t>(state.range(0)));
+    const Bytes packets = packets_of(in);
+    Bytes out(in.size() + kExpandMinOutput);
+    for (auto _ : state) {
+        ExpandState st;
+        std::size_t made = 0;
+        std::chrono::duration<double> timed{0};
+        for (std::size_t at = 0; at < packets.size(); at += kPiece) {
+            const std::span<const std::uint8_t> piece =
+                std::span(packets).subspan(at, std::min(kPiece, packets.size() - at));
+            ExpandState again = st;
+            expand_stream(piece, out, made, st, ExpandPath::wide);
+            const auto start = std::chrono::steady_clock::now();
+            made = expand_stream(piece, out, made, again, ExpandPath::wide);
+            timed += std::chrono::steady_clock::now() - start;
+        }
+        benchmark::DoNotOptimize(made);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(timed.count());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.size()));
+    state.SetLabel(kInputKinds[state.range(0)].name);
+}
 
 // libkobic's streaming calls with input and output in pieces of state.range(1)
 // bytes, each output piece taken out before the next call, as a program that
@@ -272,6 +315,7 @@ BENCHMARK(BM_WalkPackets)->Apply(kinds);
 BENCHMARK(BM_ExpandWhole)->Apply(kinds);
 BENCHMARK(BM_ExpandWholePlain)->Apply(kinds);
 BENCHMARK(BM_ExpandWholeAvx2)->Apply(kinds);
+BENCHMARK(BM_ExpandCached)->Apply(kinds)->UseManualTime();
 
 void kinds_and_pieces(benchmark::internal::Benchmark* b)
 {
