@@ -42,6 +42,11 @@ constexpr std::size_t kMaskWords = kPairMaskWords;
 // 341 packets.
 constexpr std::size_t kDenseMinPackets = 96;
 
+// How far ahead packetise_blocks asks for its input and output, and the line
+// it asks for at a time.
+constexpr std::size_t kPrefetchAhead = 4096;
+constexpr std::size_t kCacheLine = 64;
+
 void copy16(std::uint8_t* to, const std::uint8_t* from)
 {
 #if KOBIC_SSE2
@@ -246,9 +251,18 @@ bool dense_path_takes(std::span<const std::uint8_t> block)
 
 std::size_t packetise_blocks(std::span<const std::uint8_t> input, std::uint8_t* out)
 {
+    // From memory the blocks' work and the misses of their input and output do
+    // not overlap on their own: each block asks for the lines of the input and
+    // of the output kPrefetchAhead bytes on, while there are that many more.
     std::size_t written = 0;
     while (!input.empty()) {
         const std::size_t n = input.size() < kBlockSize ? input.size() : kBlockSize;
+        if (input.size() >= kPrefetchAhead + kBlockSize) {
+            for (std::size_t k = 0; k < kBlockSize; k += kCacheLine) {
+                __builtin_prefetch(input.data() + kPrefetchAhead + k);
+                __builtin_prefetch(out + written + kPrefetchAhead + k, 1);
+            }
+        }
         written += packetise_block(input.first(n), out + written);
         input = input.subspan(n);
     }
