@@ -283,11 +283,11 @@ TEST(Packetise, DensePathLimits)
 }
 
 // The limit of 127 where it cuts a packet: stretches at and around 127 and 254
-// bytes long, a literal whose 127th byte starts a pair, a run of 127 followed
-// by a byte that opens a run of 1, and those rules one after another, each
-// from every byte of a full block (cut by the block's end where it does not
-// fit), after packets of 1 and 2 bytes that put it at every offset in the 64-byte
-// windows.
+// bytes long (and a whole block of one), a literal whose 127th byte starts a
+// pair, a run of 127 followed by a byte that opens a run of 1, and those rules
+// one after another, each from every byte of a full block (cut by the block's
+// end where it does not fit), after packets of 1 and 2 bytes that put it at
+// every offset in the 64-byte windows.
 TEST(Packetise, LimitRulesAtEveryOffset)
 {
     const Bytes worst = dense_blocks()[0];  // 78 79 79 78 79 79 ...
@@ -297,7 +297,7 @@ TEST(Packetise, LimitRulesAtEveryOffset)
     };
     const std::size_t literals[] = {125, 126, 127, 128, 252, 253, 254, 255, 256};
     const std::size_t runs_after[] = {2, 3, 127, 128};
-    const std::size_t runs[] = {125, 126, 127, 128, 129, 253, 254, 255, 256};
+    const std::size_t runs[] = {125, 126, 127, 128, 129, 253, 254, 255, 256, 381, 512};
     std::vector<Case> cases;
     for (std::size_t literal : literals) {
         for (std::size_t run : runs_after) {

@@ -183,13 +183,16 @@ KOBIC_WIDE_TARGET std::size_t packetise_wide_block(const std::uint8_t* block, st
     const std::size_t last = kWindow * (kWindows - 1);
     pairs[kWindows - 1] = _mm512_cmpeq_epi8_mask(load(block + last), _mm512_maskz_loadu_epi8(~std::uint64_t{0} >> 1, block + last + 1)) &
                           (~std::uint64_t{0} >> 1);
-    // (Tested on the bytes: gathering the pair masks would wait for them.)
-    const __m512i first_byte = _mm512_set1_epi8(static_cast<char>(block[0]));
-    __m512i differ = _mm512_setzero_si512();
-    for (std::size_t w = 0; w < kWindows; ++w)
-        differ = _mm512_or_si512(differ, _mm512_xor_si512(load(block + kWindow * w), first_byte));
-    if (_mm512_test_epi8_mask(differ, differ) == 0)
-        return put_one_stretch(block[0], out);
+    // A block of one stretch, as in holes and flat images. (Tested on the bytes:
+    // and-ing the pair masks together made the compiler wait for their stores.)
+    if (way == WideWay::chosen) {
+        const __m512i first_byte = _mm512_set1_epi8(static_cast<char>(block[0]));
+        __m512i differ = _mm512_setzero_si512();
+        for (std::size_t w = 0; w < kWindows; ++w)
+            differ = _mm512_or_si512(differ, _mm512_xor_si512(load(block + kWindow * w), first_byte));
+        if (_mm512_test_epi8_mask(differ, differ) == 0)
+            return put_one_stretch(block[0], out);
+    }
 
     // Packet starts as the stretches give them (bit 512, the block's end, set),
     // and the bytes equal to the one before.
@@ -244,6 +247,7 @@ KOBIC_WIDE_TARGET std::size_t packetise_wide_block(const std::uint8_t* block, st
         const __m512i positions = _mm512_mask_compress_epi8(past, starts[w], iota);
         const __m512i counts = _mm512_sub_epi8(_mm512_permutex2var_epi8(positions, next, past), positions);
         __m512i controls = _mm512_maskz_expand_epi8(starts[w], counts);
+        // A packet is a run where its first byte equals the next, or where it is a run of 1.
         controls = _mm512_mask_add_epi8(controls, (starts[w] & pairs[w]) | single_runs[w], controls, run_flag);
         const std::uint64_t kept = ~continues[w] | starts[w];  // a run's first byte, every literal byte
         const __m512i data = load(block + kWindow * w);

@@ -9,7 +9,8 @@ namespace kobic {
 
 // The two ways the path writes a block's packets: 64 bytes at a time, which
 // costs the same for every block, or one packet at a time, for blocks of few
-// stretches of equal bytes. `chosen` takes the faster for the block.
+// stretches of equal bytes. `chosen` takes the faster for the block, and a
+// block of one stretch straight to its runs.
 enum class WideWay { chosen, windows, packets };
 
 // Packetises a full 512-byte block and returns the number of packet bytes
