@@ -116,6 +116,9 @@ void packetise_by_path(benchmark::State& state, BlockPath path)
 void BM_PacketiseGeneral(benchmark::State& state) { packetise_by_path(state, BlockPath::general); }
 void BM_PacketiseDense(benchmark::State& state) { packetise_by_path(state, BlockPath::dense); }
 void BM_PacketiseWide(benchmark::State& state) { packetise_by_path(state, BlockPath::wide); }
+// Its two ways, each for every block: where they cost the same sets its choice.
+void BM_PacketiseWideWindows(benchmark::State& state) { packetise_by_path(state, BlockPath::wide_windows); }
+void BM_PacketiseWidePackets(benchmark::State& state) { packetise_by_path(state, BlockPath::wide_packets); }
 
 void BM_Expand(benchmark::State& state)
 {
@@ -309,6 +312,8 @@ BENCHMARK(BM_Lz4Compress)->Apply(kinds);
 BENCHMARK(BM_PacketiseGeneral)->Apply(kinds);
 BENCHMARK(BM_PacketiseDense)->Apply(kinds);
 BENCHMARK(BM_PacketiseWide)->Apply(kinds);
+BENCHMARK(BM_PacketiseWideWindows)->Apply(kinds);
+BENCHMARK(BM_PacketiseWidePackets)->Apply(kinds);
 BENCHMARK(BM_Expand)->Apply(kinds);
 BENCHMARK(BM_ControlChain)->Apply(kinds);
 BENCHMARK(BM_WalkPackets)->Apply(kinds);

@@ -1,6 +1,7 @@
 // Blocks shaped from any bytes for the packetiser's dense and 64-byte paths, and for the
-// limits where it must hand over to the general path: every path must give the
-// packets of the plain transcription of the block rules.
+// 127 limit, where the dense path hands over to the general one and the 64-byte
+// path cuts packets: every path must give the packets of the plain transcription
+// of the block rules.
 //
 // The first byte chooses the shape. Bit 0 set: the rest of the input repeated
 // to fill a block (periodic blocks). Clear: stretches described by pairs of
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> block = shaped_block(data[0], data + 1, size - 1);
     const std::vector<std::uint8_t> expected = kobic::reference::packetise_block(block);
     for (kobic::BlockPath path : {kobic::BlockPath::chosen, kobic::BlockPath::general, kobic::BlockPath::dense,
-                                  kobic::BlockPath::wide}) {
+                                  kobic::BlockPath::wide, kobic::BlockPath::wide_windows,
+                                  kobic::BlockPath::wide_packets}) {
         std::vector<std::uint8_t> out(kobic::max_packed_size(block.size()) + kobic::kPacketiseSlack);
         out.resize(kobic::packetise_block_by(block, out.data(), path));
         FUZZ_CHECK(out == expected);

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> out(kobic::max_packed_size(n) + kobic::kPacketiseSlack);
     out.resize(kobic::packetise_block(block, out.data()));
     FUZZ_CHECK(out == expected);
-    for (kobic::BlockPath path : {kobic::BlockPath::general, kobic::BlockPath::dense, kobic::BlockPath::wide}) {
+    for (kobic::BlockPath path : {kobic::BlockPath::general, kobic::BlockPath::dense, kobic::BlockPath::wide,
+                                  kobic::BlockPath::wide_windows, kobic::BlockPath::wide_packets}) {
         out.assign(kobic::max_packed_size(n) + kobic::kPacketiseSlack, 0);
         out.resize(kobic::packetise_block_by(block, out.data(), path));
         FUZZ_CHECK(out == expected);

@@ -25,7 +25,8 @@ Bytes packetise(const Bytes& input)
 }
 
 // Every path the packetiser can take; each must give the same bytes.
-const BlockPath kPaths[] = {BlockPath::chosen, BlockPath::general, BlockPath::dense, BlockPath::wide};
+const BlockPath kPaths[] = {BlockPath::chosen, BlockPath::general,      BlockPath::dense,
+                            BlockPath::wide,   BlockPath::wide_windows, BlockPath::wide_packets};
 
 const char* path_name(BlockPath path)
 {
@@ -38,6 +39,10 @@ const char* path_name(BlockPath path)
         return "dense";
     case BlockPath::wide:
         return "wide";
+    case BlockPath::wide_windows:
+        return "wide, 64 bytes at a time";
+    case BlockPath::wide_packets:
+        return "wide, a packet at a time";
     }
     return "?";
 }
@@ -206,25 +211,20 @@ std::vector<Bytes> dense_blocks()
 
 TEST(Packetise, DensePathMatchesReference)
 {
-    std::size_t taken = 0, wide_taken = 0;
+    std::size_t taken = 0;
     for (const Bytes& block : dense_blocks()) {
         const std::string expected = hex(reference::packetise_block(block));
         for (BlockPath path : kPaths)
             ASSERT_EQ(hex(packetise_by(block, path)), expected) << path_name(path) << ": " << hex(block);
         taken += dense_path_takes(block);
-        wide_taken += wide_path_takes(block);
     }
-    // The blocks above are made for the dense path: most of them must reach it,
-    // and the 64-byte path, which takes every block the dense path does.
+    // The blocks above are made for the dense path: most of them must reach it.
     if (dense_path_available()) {
         EXPECT_GT(taken, dense_blocks().size() / 2);
     }
-    if (wide_path_available()) {
-        EXPECT_GE(wide_taken, taken);
-    }
-    std::printf("paths reached on this processor: general; dense %s (%zu of %zu blocks); 64-byte %s (%zu)\n",
+    std::printf("paths reached on this processor: general; dense %s (%zu of %zu blocks); 64-byte %s\n",
                 dense_path_available() ? "yes" : "no", taken, dense_blocks().size(),
-                wide_path_available() ? "yes" : "no", wide_taken);
+                wide_path_available() ? "yes (every block)" : "no");
 }
 
 // Stretches of the given lengths over and over, runs and literals (ascending
@@ -282,59 +282,65 @@ TEST(Packetise, DensePathLimits)
     }
 }
 
-TEST(Packetise, WidePathLimits)
+// The limit of 127 where it cuts a packet: stretches at and around 127 and 254
+// bytes long (and a whole block of one), a literal whose 127th byte starts a
+// pair, a run of 127 followed by a byte that opens a run of 1, and those rules
+// one after another, each from every byte of a full block (cut by the block's
+// end where it does not fit), after packets of 1 and 2 bytes that put it at
+// every offset in the 64-byte windows.
+TEST(Packetise, LimitRulesAtEveryOffset)
 {
-    if (!wide_path_available())
-        GTEST_SKIP() << "no 64-byte path in this build or on this processor";
-    // The path takes a full block none of whose packets is longer than 125
-    // bytes, wherever they lie across its 64-byte windows.
-    const Bytes worst = dense_blocks()[0];
-    const Bytes worst_from_pair = dense_blocks()[1];
-    const struct {
-        const char* name;
-        Bytes block;
-        bool taken;
-    } cases[] = {
-        {"worst pattern", worst, true},
-        {"runs of 64", stretches({64}, kBlockSize), true},
-        {"runs of 1, literals of 125", stretches({2, 125}, kBlockSize), true},
-        {"a literal of 125 from byte 0", cat({ascending(0x50, 125), worst_from_pair}), true},
-        {"a literal of 126 from byte 0", cat({ascending(0x50, 126), worst_from_pair}), false},
-        {"a literal of 127 from byte 0", cat({ascending(0x50, 127), worst_from_pair}), false},
-        {"a run of 125 from byte 0", cat({repeat(0x41, 125), worst}), true},
-        {"a run of 126 from byte 0", cat({repeat(0x41, 126), worst}), false},
-        {"a literal of 125 over three windows",
-         cat({stretches({2}, 56), repeat(0x33, 2), ascending(0x50, 125), worst_from_pair}), true},
-        {"a literal of 126 over three windows",
-         cat({stretches({2}, 56), repeat(0x33, 2), ascending(0x50, 126), worst_from_pair}), false},
-        {"a run of 125 over three windows", cat({stretches({2}, 63), repeat(0x41, 125), worst}), true},
-        {"a literal of 125 ends the block", cat({Bytes(worst.begin(), worst.begin() + 387), ascending(0x50, 125)}), true},
-        {"a literal of 126 ends the block", cat({Bytes(worst.begin(), worst.begin() + 386), ascending(0x50, 126)}), false},
-        {"a run of 125 ends the block", cat({Bytes(worst.begin(), worst.begin() + 387), repeat(0x41, 125)}), true},
-        {"a run of 2 ends the block", cat({Bytes(worst.begin(), worst.begin() + 510), repeat(0x41, 2)}), true},
-        {"a literal of 1 ends the block", cat({Bytes(worst.begin(), worst.begin() + 511), bytes({0x22})}), true},
-        {"zeros", Bytes(kBlockSize, 0), false},
-        {"no equal neighbours", ascending(0x00, kBlockSize), false},
-        {"a short block", Bytes(worst.begin(), worst.end() - 1), false},
+    const Bytes worst = dense_blocks()[0];  // 78 79 79 78 79 79 ...
+    struct Case {
+        std::string name;
+        Bytes bytes;
     };
-    for (const auto& c : cases) {
-        Bytes block = c.block;
-        if (block.size() > kBlockSize)
-            block.resize(kBlockSize);
-        EXPECT_EQ(wide_path_takes(block), c.taken) << c.name;
-        for (BlockPath path : kPaths)
-            EXPECT_EQ(hex(packetise_by(block, path)), hex(reference::packetise_block(block))) << c.name << ", " << path_name(path);
+    const std::size_t literals[] = {125, 126, 127, 128, 252, 253, 254, 255, 256};
+    const std::size_t runs_after[] = {2, 3, 127, 128};
+    const std::size_t runs[] = {125, 126, 127, 128, 129, 253, 254, 255, 256, 381, 512};
+    std::vector<Case> cases;
+    for (std::size_t literal : literals) {
+        for (std::size_t run : runs_after) {
+            cases.push_back({"a literal of " + std::to_string(literal) + ", then a run of " + std::to_string(run),
+                             cat({ascending(0x00, literal), repeat(0xC0, run)})});
+        }
     }
+    for (std::size_t run : runs) {
+        const std::string name = "a run of " + std::to_string(run);
+        cases.push_back({name + ", then a single byte", cat({repeat(0xA0, run), bytes({0xC0})})});
+        cases.push_back({name + ", then a run of 2", cat({repeat(0xA0, run), repeat(0xC0, 2)})});
+        cases.push_back({name + ", then a literal of 126 and a run of 2",
+                         cat({repeat(0xA0, run), ascending(0x00, 126), repeat(0xC0, 2)})});
+    }
+    cases.push_back({"literals whose 127th byte starts a pair, three in a row",
+                     cat({ascending(0x00, 126), repeat(0xC0, 2), ascending(0x01, 125), repeat(0xD0, 2),
+                          ascending(0x02, 125), repeat(0xE0, 3)})});
+    cases.push_back({"a run of 127, a run of 1, then a literal whose 127th byte starts a pair",
+                     cat({repeat(0xA0, 127), ascending(0x00, 127), repeat(0xC0, 2)})});
+
+    std::size_t blocks = 0;
+    for (const Case& c : cases) {
+        for (std::size_t offset = 0; offset < kBlockSize; ++offset) {
+            Bytes block = cat({Bytes(worst.begin(), worst.begin() + static_cast<std::ptrdiff_t>(offset)), c.bytes, worst});
+            block.resize(kBlockSize);
+            const Bytes expected = reference::packetise_block(block);
+            for (BlockPath path : kPaths) {
+                const Bytes got = packetise_by(block, path);
+                ASSERT_EQ(hex(got), hex(expected)) << c.name << " at byte " << offset << ", " << path_name(path);
+            }
+            ++blocks;
+        }
+    }
+    std::printf("64-byte path %s: %zu blocks, each 64 bytes at a time and a packet at a time\n",
+                wide_path_available() ? "reached" : "not on this processor", blocks);
 }
 
 // Full blocks of stretches of random lengths around the 64-byte windows and the
-// 125-byte limit of the 64-byte path, over small alphabets. (wide_path_takes
-// gives the path no more room than the packets of a full block can take.)
+// 127 limit, over small alphabets.
 TEST(Packetise, WidePathMatchesReference)
 {
     static const std::size_t lengths[] = {1, 1, 2, 2, 3, 31, 63, 64, 65, 120, 124, 125, 126, 127, 128};
     std::mt19937 rng(31415);
-    std::size_t taken = 0, blocks = 0;
     for (int round = 0; round < 3000; ++round) {
         Bytes b;
         std::uint8_t value = 0;
@@ -350,13 +356,7 @@ TEST(Packetise, WidePathMatchesReference)
         for (BlockPath path : kPaths) {
             ASSERT_EQ(hex(packetise_by(b, path)), hex(expected)) << path_name(path) << ": " << hex(b);
         }
-        taken += wide_path_takes(b);
-        ++blocks;
     }
-    if (wide_path_available()) {
-        EXPECT_GT(taken, blocks / 4);
-    }
-    std::printf("64-byte path: %zu of %zu blocks\n", taken, blocks);
 }
 
 TEST(Packetise, BlocksAreEncodedOnTheirOwn)

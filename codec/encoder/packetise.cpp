@@ -42,30 +42,10 @@ constexpr std::size_t kMaskWords = kPairMaskWords;
 // 341 packets.
 constexpr std::size_t kDenseMinPackets = 96;
 
-// The first set bit at or after `from`, or `none` if there is none.
-std::size_t next_set(const PairMask mask, std::size_t from, std::size_t none)
-{
-    std::size_t w = from / 64;
-    std::uint64_t bits = mask[w] & (~std::uint64_t{0} << (from % 64));
-    while (bits == 0) {
-        if (++w == kMaskWords)
-            return none;
-        bits = mask[w];
-    }
-    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-}
-
-// The first clear bit at or after `from`; there is always one at n - 1.
-std::size_t next_clear(const PairMask mask, std::size_t from)
-{
-    std::size_t w = from / 64;
-    std::uint64_t bits = ~mask[w] & (~std::uint64_t{0} << (from % 64));
-    while (bits == 0) {
-        assert(w + 1 < kMaskWords && "a stretch ends within the block");
-        bits = ~mask[++w];
-    }
-    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-}
+// How far ahead packetise_blocks asks for its input and output, and the line
+// it asks for at a time.
+constexpr std::size_t kPrefetchAhead = 4096;
+constexpr std::size_t kCacheLine = 64;
 
 void copy16(std::uint8_t* to, const std::uint8_t* from)
 {
@@ -167,19 +147,15 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
 {
     const std::uint8_t* b = block.data();
     const std::size_t n = block.size();
-    PairMask pairs;
-    // The 64-byte path, where it runs, takes most full blocks that the dense
-    // one would and more; the blocks it turns away have a packet too long for
-    // the dense path too.
-    const bool wide = n == kBlockSize && (path == BlockPath::chosen || path == BlockPath::wide) && wide_path_available();
-    WideBlock done;
-    if (wide) {
-        done = packetise_wide_block(b, pairs, out);
-        if (done.from == kBlockSize)
-            return done.written;
-    } else {
-        find_pairs(b, n, pairs);
+    // The 64-byte path, where it runs, takes every full block.
+    if (n == kBlockSize && path != BlockPath::general && path != BlockPath::dense && wide_path_available()) {
+        const WideWay way = path == BlockPath::wide_windows   ? WideWay::windows
+                            : path == BlockPath::wide_packets ? WideWay::packets
+                                                              : WideWay::chosen;
+        return packetise_wide_block(b, out, way);
     }
+    PairMask pairs;
+    find_pairs(b, n, pairs);
 
     // While no packet reaches the 127 limit, the packets are exactly the stretches
     // of equal bytes and the literals between them. A stretch begins where a row of
@@ -194,7 +170,7 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
         starts[w] = pairs[w] & ~previous;
         ends[w] = ~pairs[w] & previous;
     }
-    if (!wide && n == kBlockSize &&
+    if (n == kBlockSize &&
         (path == BlockPath::dense || (path == BlockPath::chosen && dense_candidate(starts, ends))) &&
         dense_path_available()) {
         const std::size_t written = packetise_dense_block(b, pairs, path == BlockPath::dense ? 0 : kDenseMinPackets, out);
@@ -202,12 +178,11 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
             return written;
     }
 
-    // From where the 64-byte path stopped, if it did: a packet start, in literal mode.
-    std::uint8_t* o = out + done.written;
-    std::size_t s = done.from;  // first byte of the pending literal
-    std::size_t start_word = s / 64, end_word = s / 64;
-    std::uint64_t start_bits = starts[start_word] & (~std::uint64_t{0} << (s % 64));
-    std::uint64_t end_bits = ends[end_word] & (~std::uint64_t{0} << (s % 64));
+    std::uint8_t* o = out;
+    std::size_t s = 0;  // first byte of the pending literal
+    std::size_t start_word = 0, end_word = 0;
+    std::uint64_t start_bits = starts[0];
+    std::uint64_t end_bits = ends[0];
     for (;;) {
         while (start_bits == 0) {
             if (++start_word == kMaskWords) {
@@ -264,15 +239,6 @@ std::size_t packetise_block(std::span<const std::uint8_t> block, std::uint8_t* o
     return packetise_block_by(block, out, BlockPath::chosen);
 }
 
-bool wide_path_takes(std::span<const std::uint8_t> block)
-{
-    if (block.size() != kBlockSize || !wide_path_available())
-        return false;
-    PairMask pairs;
-    std::uint8_t scratch[kMaxPackedBlock];
-    return packetise_wide_block(block.data(), pairs, scratch).from == kBlockSize;
-}
-
 bool dense_path_takes(std::span<const std::uint8_t> block)
 {
     if (block.size() != kBlockSize || !dense_path_available())
@@ -285,9 +251,18 @@ bool dense_path_takes(std::span<const std::uint8_t> block)
 
 std::size_t packetise_blocks(std::span<const std::uint8_t> input, std::uint8_t* out)
 {
+    // From memory the blocks' work and the misses of their input and output do
+    // not overlap on their own: each block asks for the lines of the input and
+    // of the output kPrefetchAhead bytes on, while there are that many more.
     std::size_t written = 0;
     while (!input.empty()) {
         const std::size_t n = input.size() < kBlockSize ? input.size() : kBlockSize;
+        if (input.size() >= kPrefetchAhead + kBlockSize) {
+            for (std::size_t k = 0; k < kBlockSize; k += kCacheLine) {
+                __builtin_prefetch(input.data() + kPrefetchAhead + k);
+                __builtin_prefetch(out + written + kPrefetchAhead + k, 1);
+            }
+        }
         written += packetise_block(input.first(n), out + written);
         input = input.subspan(n);
     }

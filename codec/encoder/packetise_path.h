@@ -9,12 +9,14 @@
 namespace kobic {
 
 enum class BlockPath {
-    chosen,   // as packetise_block: where the 64-byte path runs, it for every full block it can
-              // encode; elsewhere the dense path for full blocks that pass a first test of 16 bytes
+    chosen,   // as packetise_block: where the 64-byte path runs, it for every full block;
+              // elsewhere the dense path for full blocks that pass a first test of 16 bytes
               // (codec/encoder/packetise.cpp) and then hold 96 packets or more
     general,  // never the dense or the 64-byte path
     dense,    // the dense path for every block it can encode, however few its packets
-    wide,     // the 64-byte path (codec/encoder/packetise_wide.h) for every block it can encode
+    wide,     // the 64-byte path (codec/encoder/packetise_wide.h) for every full block
+    wide_windows,  // the same, its packets always written 64 bytes at a time
+    wide_packets,  // the same, its packets always written one at a time
 };
 
 // packetise_block, by the path named. Where a path is not built in or the
@@ -26,10 +28,5 @@ std::size_t packetise_block_by(std::span<const std::uint8_t> block, std::uint8_t
 // (so that no packet is longer than 63 bytes, though not every block without
 // one passes), on a processor that runs it.
 bool dense_path_takes(std::span<const std::uint8_t> block);
-
-// Whether packetise_block_by(block, out, BlockPath::wide) takes the 64-byte
-// path: a full block none of whose packets is longer than 125 bytes, on a
-// processor that runs it.
-bool wide_path_takes(std::span<const std::uint8_t> block);
 
 }  // namespace kobic

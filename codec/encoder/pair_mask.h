@@ -5,6 +5,7 @@
 #include "codec/simd.h"
 #include "codec/stream_format.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -62,6 +63,32 @@ inline void set_pair_bits(PairMask mask, std::size_t at, std::uint64_t bits)
         if (block[j] == block[j + 1])
             mask[j / 64] |= std::uint64_t{1} << (j % 64);
     }
+}
+
+// The first set bit at or after `from`, or `none` if there is none.
+inline std::size_t next_set(const PairMask mask, std::size_t from, std::size_t none)
+{
+    std::size_t w = from / 64;
+    std::uint64_t bits = mask[w] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        if (++w == kPairMaskWords)
+            return none;
+        bits = mask[w];
+    }
+    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+}
+
+// The first clear bit at or after `from`; in a pair mask there is always one
+// at the block's last byte.
+inline std::size_t next_clear(const PairMask mask, std::size_t from)
+{
+    std::size_t w = from / 64;
+    std::uint64_t bits = ~mask[w] & (~std::uint64_t{0} << (from % 64));
+    while (bits == 0) {
+        assert(w + 1 < kPairMaskWords && "a stretch ends within the block");
+        bits = ~mask[++w];
+    }
+    return w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
 }
 
 }  // namespace kobic
