@@ -2,6 +2,7 @@
 // masked 64-byte stores, a run is two bytes.
 #include "codec/encoder/packetise_wide_packets.h"
 
+#include "codec/encoder/pair_mask.h"
 #include "codec/simd.h"
 #include "codec/stream_format.h"
 
@@ -15,8 +16,8 @@ namespace kobic {
 
 namespace {
 
+// A literal's two masked copies, of 64 bytes each.
 constexpr std::size_t kWindow = 64;
-constexpr std::size_t kWindows = kBlockSize / kWindow;
 
 // Appends a literal packet of the `count` bytes (1 to 127) at `from`, with
 // masked loads and stores that touch nothing past them.
@@ -47,11 +48,11 @@ struct BitCursor {
     std::size_t next()
     {
         while (bits == 0) {
-            if (++word == kWindows)
+            if (++word == kPairMaskWords)
                 return kBlockSize;
             bits = words[word];
         }
-        const std::size_t at = kWindow * word + static_cast<std::size_t>(__builtin_ctzll(bits));
+        const std::size_t at = 64 * word + static_cast<std::size_t>(__builtin_ctzll(bits));
         bits &= bits - 1;
         return at;
     }
