@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <random>
+#include <span>
 
 namespace kobic {
 namespace {
@@ -168,6 +169,22 @@ TEST(Packetise, MatchesReferenceOnGeneratedBlocks)
     }
 }
 
+// A full block of stretches, each a run or an ascending literal of a length
+// drawn from `lengths`, of values that change by 1 to 3, cut at the block's end.
+Bytes stretches_block(std::mt19937& rng, std::span<const std::size_t> lengths)
+{
+    Bytes b;
+    std::uint8_t value = 0;
+    while (b.size() < kBlockSize) {
+        const std::size_t len = lengths[rng() % lengths.size()];
+        value = static_cast<std::uint8_t>(value + 1 + rng() % 3);
+        Bytes part = rng() % 2 ? repeat(value, len) : ascending(value, len);
+        b.insert(b.end(), part.begin(), part.end());
+    }
+    b.resize(kBlockSize);
+    return b;
+}
+
 // Full blocks of short packets, as the dense path takes them: periodic blocks,
 // the worst pattern at each phase, and stretches of random lengths around the
 // 16-byte windows and the 63-byte limit of the path, over small alphabets.
@@ -193,19 +210,8 @@ std::vector<Bytes> dense_blocks()
         }
     }
     static const std::size_t lengths[] = {1, 1, 2, 2, 3, 15, 16, 17, 31, 32, 33, 62, 63, 64, 65};
-    for (int round = 0; round < 600; ++round) {
-        Bytes b;
-        std::uint8_t value = 0;
-        const std::size_t longest = round % 3 == 0 ? std::size(lengths) : 5;
-        while (b.size() < kBlockSize) {
-            const std::size_t len = lengths[rng() % longest];
-            value = static_cast<std::uint8_t>(value + 1 + rng() % 3);
-            Bytes part = rng() % 2 ? repeat(value, len) : ascending(value, len);
-            b.insert(b.end(), part.begin(), part.end());
-        }
-        b.resize(kBlockSize);
-        blocks.push_back(b);
-    }
+    for (int round = 0; round < 600; ++round)
+        blocks.push_back(stretches_block(rng, std::span(lengths).first(round % 3 == 0 ? std::size(lengths) : 5)));
     return blocks;
 }
 
@@ -342,16 +348,7 @@ TEST(Packetise, WidePathMatchesReference)
     static const std::size_t lengths[] = {1, 1, 2, 2, 3, 31, 63, 64, 65, 120, 124, 125, 126, 127, 128};
     std::mt19937 rng(31415);
     for (int round = 0; round < 3000; ++round) {
-        Bytes b;
-        std::uint8_t value = 0;
-        const std::size_t longest = round % 2 == 0 ? std::size(lengths) : 6;
-        while (b.size() < kBlockSize) {
-            const std::size_t len = lengths[rng() % longest];
-            value = static_cast<std::uint8_t>(value + 1 + rng() % 3);
-            Bytes part = rng() % 2 ? repeat(value, len) : ascending(value, len);
-            b.insert(b.end(), part.begin(), part.end());
-        }
-        b.resize(kBlockSize);
+        const Bytes b = stretches_block(rng, std::span(lengths).first(round % 2 == 0 ? std::size(lengths) : 6));
         const Bytes expected = reference::packetise_block(b);
         for (BlockPath path : kPaths) {
             ASSERT_EQ(hex(packetise_by(b, path)), hex(expected)) << path_name(path) << ": " << hex(b);
