@@ -10,35 +10,21 @@
 static kobic_encoder static_encoder;
 static kobic_decoder static_decoder;
 
-static kobic_result encode_from(kobic_encoder *encoder, const bytes *input, bytes *stream)
+/* One streaming call, the last, over all of `src`: by `encoder` if it is given,
+ * else by `decoder`. */
+static kobic_result stream_whole(kobic_encoder *encoder, kobic_decoder *decoder, const bytes *src, bytes *dst)
 {
     kobic_in in;
     kobic_out out;
     kobic_result got;
-    in.src = input->data;
-    in.size = input->size;
+    in.src = src->data;
+    in.size = src->size;
     in.pos = 0;
-    out.dst = stream->data;
-    out.size = stream->capacity;
+    out.dst = dst->data;
+    out.size = dst->capacity;
     out.pos = 0;
-    got = kobic_encode_stream(encoder, &in, &out, 1);
-    stream->size = out.pos;
-    return got;
-}
-
-static kobic_result decode_from(kobic_decoder *decoder, const bytes *stream, bytes *result)
-{
-    kobic_in in;
-    kobic_out out;
-    kobic_result got;
-    in.src = stream->data;
-    in.size = stream->size;
-    in.pos = 0;
-    out.dst = result->data;
-    out.size = result->capacity;
-    out.pos = 0;
-    got = kobic_decode_stream(decoder, &in, &out, 1);
-    result->size = out.pos;
+    got = encoder != NULL ? kobic_encode_stream(encoder, &in, &out, 1) : kobic_decode_stream(decoder, &in, &out, 1);
+    dst->size = out.pos;
     return got;
 }
 
@@ -62,13 +48,13 @@ void test_zeroed_states(void)
                 return;
             memset(encoder, 0, sizeof *encoder);
             memset(decoder, 0, sizeof *decoder);
-            CHECK(encode_from(encoder, input, &stream) == KOBIC_OK);
+            CHECK(stream_whole(encoder, NULL, input, &stream) == KOBIC_OK);
             CHECK(bytes_equal(&stream, expected.data, expected.size));
-            CHECK(decode_from(decoder, &expected, &back) == KOBIC_OK);
+            CHECK(stream_whole(NULL, decoder, &expected, &back) == KOBIC_OK);
             CHECK(bytes_equal(&back, input->data, input->size));
             /* Both have ended, as set-up states do. */
-            CHECK(encode_from(encoder, input, &stream) == KOBIC_BAD_CALL);
-            CHECK(decode_from(decoder, &expected, &back) == KOBIC_BAD_CALL);
+            CHECK(stream_whole(encoder, NULL, input, &stream) == KOBIC_BAD_CALL);
+            CHECK(stream_whole(NULL, decoder, &expected, &back) == KOBIC_BAD_CALL);
             bytes_free(&stream);
             bytes_free(&back);
             if (!from_static) {
